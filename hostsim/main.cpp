@@ -1,0 +1,74 @@
+// corvex-sim: loads a plugin module through its descriptor and plays sessions
+// against a simulated game, from scripts or typed at its console.
+
+#include <fstream>
+#include <iostream>
+
+#include <fmt/format.h>
+
+#include "script.h"
+#include "sdk/host.h"
+
+namespace {
+
+int usage()
+{
+    std::cerr << "usage: corvex-sim [--plugin PATH] [--data DIR] [SCRIPT...]\n"
+                 "  With no script, reads commands from standard input.\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace corvex::sim;
+    SimContext sim;
+    sim.out = &std::cout;
+    sim.pluginPath = executableDir() / moduleFileName("Rotavo");
+    sim.dataDir = "corvex-data";
+    std::vector<std::string> scripts;
+
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if ((a == "--plugin" || a == "--data") && i + 1 < argc) {
+            (a == "--plugin" ? sim.pluginPath : sim.dataDir) = argv[++i];
+        } else if (a == "-h" || a == "--help") {
+            usage();
+            return 0;
+        } else if (!a.empty() && a[0] == '-') {
+            std::cerr << "corvex-sim: unknown option " << a << "\n";
+            return usage();
+        } else {
+            scripts.push_back(a);
+        }
+    }
+
+    auto& host = corvex::sdk::Host::get();
+    host.setDataDir(sim.dataDir);
+    host.setConsoleSink([](const std::string& line) { std::cout << line << "\n"; });
+
+    bool ok = true;
+    if (scripts.empty()) {
+        ok = runScript(sim, std::cin, "stdin", true);
+    } else {
+        for (auto& path : scripts) {
+            std::ifstream in(path);
+            if (!in) {
+                std::cerr << "corvex-sim: cannot open script " << path << "\n";
+                ok = false;
+                break;
+            }
+            if (!runScript(sim, in, path, false)) {
+                ok = false;
+                break;
+            }
+        }
+    }
+    sim.unloadPlugin(); // keeps the settings in the data folder
+    host.setConsoleSink(nullptr);
+
+    if (sim.failedExpects > 0)
+        std::cout << fmt::format("{} expectation(s) failed\n", sim.failedExpects);
+    return !ok ? 2 : sim.failedExpects > 0 ? 1 : 0;
+}

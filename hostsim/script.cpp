@@ -1,0 +1,131 @@
+#include "script.h"
+
+#include <charconv>
+#include <iostream>
+
+#include <fmt/format.h>
+
+#include "headless_page.h"
+#include "sdk/host.h"
+
+namespace corvex::sim {
+
+SimContext::SimContext() = default;
+SimContext::~SimContext() = default;
+
+bool SimContext::loadPlugin(std::string& error)
+{
+    if (plugin) {
+        error = "a plugin is already loaded";
+        return false;
+    }
+    auto& host = corvex::sdk::Host::get();
+    host.setDataDir(dataDir);
+    plugin = LoadedPlugin::load(pluginPath, error);
+    return plugin != nullptr;
+}
+
+void SimContext::unloadPlugin()
+{
+    page.reset();
+    plugin.reset();
+}
+
+void SimContext::expectFailed(const std::string& what)
+{
+    ++failedExpects;
+    *out << fmt::format("{}: expect failed: {}\n", where, what);
+}
+
+bool parseInt(const std::string& text, int& value, std::string& error)
+{
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr != text.data() + text.size()) {
+        error = fmt::format("'{}' is not a whole number", text);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+const Verb* findVerb(const std::vector<std::string>& words, size_t& used)
+{
+    const std::span<const Verb> tables[] = {coreVerbs(), garageVerbs(), gameVerbs(), pageVerbs()};
+    // Two-word verbs ("expect cvar") come before one-word ones.
+    for (size_t n : {size_t(2), size_t(1)}) {
+        if (words.size() < n)
+            continue;
+        std::string name = n == 2 ? words[0] + " " + words[1] : words[0];
+        for (auto& table : tables)
+            for (auto& verb : table)
+                if (name == verb.name) {
+                    used = n;
+                    return &verb;
+                }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool runLine(SimContext& sim, const std::string& line, std::string& error)
+{
+    // A `#` outside quotes, at the start of a word, starts a comment.
+    std::string text;
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '"' && (i == 0 || line[i - 1] != '\\'))
+            quoted = !quoted;
+        if (c == '#' && !quoted && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t'))
+            break;
+        text += c;
+    }
+    auto words = corvex::sdk::splitWords(text);
+    if (!words) {
+        error = "unterminated quote";
+        return false;
+    }
+    if (words->empty())
+        return true;
+    size_t used = 0;
+    const Verb* verb = findVerb(*words, used);
+    if (!verb) {
+        error = fmt::format("unknown verb '{}'", (*words)[0]);
+        return false;
+    }
+    Args args(words->begin() + used, words->end());
+    int n = int(args.size());
+    if (n < verb->minArgs || (verb->maxArgs >= 0 && n > verb->maxArgs)) {
+        error = fmt::format("usage: {}", verb->usage);
+        return false;
+    }
+    bool ok = verb->run(sim, args, error);
+    // The game thread's next step comes between any two lines.
+    corvex::sdk::Host::get().runGameStep();
+    return ok;
+}
+
+bool runScript(SimContext& sim, std::istream& in, const std::string& name, bool interactive)
+{
+    sim.consoleMark = corvex::sdk::Host::get().consoleLines().size();
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        sim.where = fmt::format("{}:{}", name, lineNo);
+        std::string error;
+        if (!runLine(sim, line, error)) {
+            *sim.out << fmt::format("{}: error: {}\n", sim.where, error);
+            if (!interactive)
+                return false;
+        }
+        sim.out->flush();
+    }
+    return true;
+}
+
+} // namespace corvex::sim

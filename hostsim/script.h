@@ -1,0 +1,66 @@
+#pragma once
+
+// corvex-sim's script language: one command a line, words split as a shell
+// splits them, `#` starts a comment. Each verb is a row of a table.
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "loader.h"
+
+namespace corvex::sim {
+
+class HeadlessPage;
+
+// What a running script works on.
+struct SimContext {
+    std::filesystem::path pluginPath;
+    std::filesystem::path dataDir;
+    std::unique_ptr<LoadedPlugin> plugin;
+    std::unique_ptr<HeadlessPage> page;
+    std::ostream* out = nullptr;
+    size_t consoleMark = 0; // console lines before the script began
+    int failedExpects = 0;
+    std::string where; // "file:line" of the line being run
+
+    SimContext();
+    ~SimContext();
+
+    // Loads the plugin if none is loaded. Returns false and sets error on refusal.
+    bool loadPlugin(std::string& error);
+    void unloadPlugin();
+    // Reports a failed expectation: where it is and what was found instead.
+    void expectFailed(const std::string& what);
+};
+
+using Args = std::vector<std::string>;
+
+struct Verb {
+    const char* name;  // one or two words, e.g. "load" or "expect cvar"
+    const char* usage; // shown with errors
+    int minArgs;
+    int maxArgs; // -1: any number
+    // Returns false with `error` set when the line cannot be carried out.
+    bool (*run)(SimContext& sim, const Args& args, std::string& error);
+};
+
+std::span<const Verb> coreVerbs();
+std::span<const Verb> garageVerbs();
+std::span<const Verb> gameVerbs();
+std::span<const Verb> pageVerbs();
+
+// Runs one line. Returns false when it was an error (not a failed expect).
+bool runLine(SimContext& sim, const std::string& line, std::string& error);
+
+// Runs a whole script; stops at the first error. Returns false on an error.
+bool runScript(SimContext& sim, std::istream& in, const std::string& name, bool interactive);
+
+// Parses an integer argument; sets error when it is not one.
+bool parseInt(const std::string& text, int& value, std::string& error);
+
+} // namespace corvex::sim

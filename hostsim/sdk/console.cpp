@@ -1,0 +1,165 @@
+// The console: the plugin's manager handle and the host's command line.
+
+#include <fmt/format.h>
+
+#include "host.h"
+
+using corvex::sdk::Host;
+
+CVarManagerWrapper::CVarManagerWrapper(std::shared_ptr<corvex::sdk::PluginSession> session)
+    : session_(std::move(session))
+{
+}
+
+CVarWrapper CVarManagerWrapper::registerCvar(std::string name, std::string defaultValue, std::string description,
+                                             bool searchable, bool hasMin, float min, bool hasMax, float max,
+                                             bool saveToCfg)
+{
+    return Host::get().registerCvar(session_->id, name, defaultValue, description, searchable, hasMin, min, hasMax,
+                                    max, saveToCfg);
+}
+
+CVarWrapper CVarManagerWrapper::getCvar(std::string name) { return Host::get().findCvar(name); }
+
+void CVarManagerWrapper::registerNotifier(std::string name, NotifierCallback callback, std::string description,
+                                          unsigned char permissions)
+{
+    Host::get().registerNotifier(session_->id, name, std::move(callback), description, permissions);
+}
+
+void CVarManagerWrapper::executeCommand(std::string command, bool log) { Host::get().executeCommand(command, log); }
+
+void CVarManagerWrapper::log(std::string text) { Host::get().log(text); }
+
+namespace corvex::sdk {
+
+void Host::emit(const std::string& line)
+{
+    std::function<void(const std::string&)> sink;
+    {
+        std::lock_guard lock(mutex_);
+        console_.push_back(line);
+        sink = sink_;
+    }
+    if (sink)
+        sink(line);
+}
+
+void Host::log(const std::string& text) { emit(text); }
+
+std::vector<std::string> Host::consoleLines() const
+{
+    std::lock_guard lock(mutex_);
+    return console_;
+}
+
+void Host::setConsoleSink(std::function<void(const std::string&)> sink)
+{
+    std::lock_guard lock(mutex_);
+    sink_ = std::move(sink);
+}
+
+void Host::executeCommand(const std::string& line, bool echo)
+{
+    if (echo)
+        emit("] " + line);
+    auto words = splitWords(line);
+    if (!words) {
+        emit("Unterminated quote in command: " + line);
+        return;
+    }
+    if (words->empty())
+        return;
+    const std::string& name = words->front();
+
+    CVarManagerWrapper::NotifierCallback notifier;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& n : notifiers_)
+            if (n.name == name)
+                notifier = n.callback;
+    }
+    if (notifier) {
+        notifier(*words);
+        return;
+    }
+    CVarWrapper cvar = findCvar(name);
+    if (!cvar) {
+        emit(fmt::format("Unknown command: {}", name));
+        return;
+    }
+    if (words->size() == 1) {
+        emit(fmt::format("{} = {}", name, quoteWord(cvar.getStringValue())));
+        return;
+    }
+    std::string value = (*words)[1];
+    for (size_t i = 2; i < words->size(); ++i)
+        value += " " + (*words)[i];
+    cvar.setValue(value);
+}
+
+CVarWrapper Host::registerCvar(uint64_t owner, const std::string& name, const std::string& defaultValue,
+                               const std::string& description, bool searchable, bool hasMin, float min, bool hasMax,
+                               float max, bool saveToCfg)
+{
+    std::lock_guard lock(mutex_);
+    if (auto existing = findRecord(name))
+        return CVarWrapper(existing);
+    auto r = std::make_shared<CVarRecord>();
+    r->owner = owner;
+    r->name = name;
+    r->defaultValue = defaultValue;
+    r->description = description;
+    r->searchable = searchable;
+    r->hasMin = hasMin;
+    r->min = min;
+    r->hasMax = hasMax;
+    r->max = max;
+    r->saveToCfg = saveToCfg;
+    r->value = defaultValue;
+    cvars_.push_back(r);
+    return CVarWrapper(r);
+}
+
+std::shared_ptr<CVarRecord> Host::findRecord(const std::string& name) const
+{
+    std::lock_guard lock(mutex_);
+    for (auto& r : cvars_)
+        if (r->name == name)
+            return r;
+    return nullptr;
+}
+
+CVarWrapper Host::findCvar(const std::string& name) const { return CVarWrapper(findRecord(name)); }
+
+std::vector<CVarWrapper> Host::cvars() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<CVarWrapper> out;
+    for (auto& r : cvars_)
+        out.emplace_back(r);
+    return out;
+}
+
+void Host::registerNotifier(uint64_t owner, const std::string& name, CVarManagerWrapper::NotifierCallback cb,
+                            const std::string& description, unsigned char permissions)
+{
+    std::lock_guard lock(mutex_);
+    for (auto& n : notifiers_)
+        if (n.name == name) {
+            n = Notifier{owner, name, std::move(cb), description, permissions};
+            return;
+        }
+    notifiers_.push_back(Notifier{owner, name, std::move(cb), description, permissions});
+}
+
+bool Host::hasNotifier(const std::string& name) const
+{
+    std::lock_guard lock(mutex_);
+    for (auto& n : notifiers_)
+        if (n.name == name)
+            return true;
+    return false;
+}
+
+} // namespace corvex::sdk

@@ -1,0 +1,87 @@
+// Settings variables: values, bounds and change callbacks.
+
+#include <algorithm>
+
+#include "host.h"
+
+using corvex::sdk::CVarRecord;
+
+namespace {
+
+// A bounded variable holds a number inside its bounds: values outside are clamped.
+std::string boundedText(const CVarRecord& r, std::string text)
+{
+    if (!r.hasMin && !r.hasMax)
+        return text;
+    auto n = corvex::sdk::parseNumber(text);
+    double v = n ? *n : 0.0;
+    double clamped = v;
+    if (r.hasMin)
+        clamped = std::max(clamped, static_cast<double>(r.min));
+    if (r.hasMax)
+        clamped = std::min(clamped, static_cast<double>(r.max));
+    if (n && clamped == v)
+        return text;
+    return corvex::sdk::numberToText(clamped);
+}
+
+void assign(CVarRecord& r, std::string text)
+{
+    std::string old;
+    std::vector<CVarWrapper::ChangeCallback> callbacks;
+    {
+        std::lock_guard lock(r.mutex);
+        old = std::move(r.value);
+        r.value = boundedText(r, std::move(text));
+        callbacks = r.callbacks;
+    }
+    // Callbacks run without the lock: they read and write variables themselves.
+    CVarWrapper self(r.shared_from_this());
+    for (auto& cb : callbacks)
+        cb(old, self);
+}
+
+} // namespace
+
+CVarWrapper::CVarWrapper(std::shared_ptr<CVarRecord> record) : record_(std::move(record)) {}
+
+std::string CVarWrapper::getCVarName() const { return record_ ? record_->name : std::string(); }
+std::string CVarWrapper::getDescription() const { return record_ ? record_->description : std::string(); }
+
+std::string CVarWrapper::getStringValue() const
+{
+    if (!record_)
+        return {};
+    std::lock_guard lock(record_->mutex);
+    return record_->value;
+}
+
+bool CVarWrapper::getBoolValue() const { return corvex::sdk::textToBool(getStringValue()); }
+int CVarWrapper::getIntValue() const { return corvex::sdk::textToInt(getStringValue()); }
+float CVarWrapper::getFloatValue() const { return corvex::sdk::textToFloat(getStringValue()); }
+
+void CVarWrapper::setValue(int value)
+{
+    if (record_)
+        assign(*record_, std::to_string(value));
+}
+
+void CVarWrapper::setValue(float value)
+{
+    if (record_)
+        assign(*record_, corvex::sdk::numberToText(value));
+}
+
+void CVarWrapper::setValue(std::string value)
+{
+    if (record_)
+        assign(*record_, std::move(value));
+}
+
+void CVarWrapper::addOnValueChanged(ChangeCallback callback)
+{
+    if (!record_ || !callback)
+        return;
+    std::lock_guard lock(record_->mutex);
+    record_->callbacks.push_back(std::move(callback));
+}

@@ -1,0 +1,209 @@
+// The host's sessions and game thread: hooks, the Execute queue and the game state.
+
+#include <algorithm>
+
+#include "host.h"
+
+namespace corvex::sdk {
+
+Host::Host() : garage_(std::make_shared<GarageRecord>()) {}
+
+Host& Host::get()
+{
+    static Host host;
+    return host;
+}
+
+void Host::reset()
+{
+    // Move everything out first: destroying plugin callbacks must not happen under our lock.
+    std::vector<std::shared_ptr<CVarRecord>> cvars;
+    std::vector<Notifier> notifiers;
+    std::vector<Hook> hooks;
+    std::vector<QueuedTask> tasks;
+    {
+        std::lock_guard lock(mutex_);
+        cvars.swap(cvars_);
+        notifiers.swap(notifiers_);
+        hooks.swap(hooks_);
+        tasks.swap(tasks_);
+        console_.clear();
+        sink_ = nullptr;
+        dataDir_.clear();
+        kept_.clear();
+        match_.reset();
+        loadoutAvailable_ = true;
+        presets_.clear();
+        equipped_.reset();
+        equipCount_ = 0;
+    }
+    for (auto& r : cvars) {
+        std::lock_guard lock(r->mutex);
+        r->callbacks.clear();
+    }
+}
+
+std::shared_ptr<PluginSession> Host::openSession(const std::string& pluginName)
+{
+    std::lock_guard lock(mutex_);
+    auto s = std::make_shared<PluginSession>();
+    s->id = nextSession_++;
+    s->pluginName = pluginName;
+    return s;
+}
+
+void Host::closeSession(const PluginSession& session)
+{
+    std::vector<std::shared_ptr<CVarRecord>> cvars;
+    std::vector<Notifier> notifiers;
+    std::vector<Hook> hooks;
+    std::vector<QueuedTask> tasks;
+    {
+        std::lock_guard lock(mutex_);
+        auto take = [&](auto& from, auto& to) {
+            auto mine = [&](const auto& x) { return x.owner == session.id; };
+            for (auto& x : from)
+                if (mine(x))
+                    to.push_back(std::move(x));
+            from.erase(std::remove_if(from.begin(), from.end(), [&](const auto& x) { return x.owner == session.id; }),
+                       from.end());
+        };
+        for (auto& r : cvars_)
+            if (r->owner == session.id)
+                cvars.push_back(r);
+        cvars_.erase(std::remove_if(cvars_.begin(), cvars_.end(), [&](auto& r) { return r->owner == session.id; }),
+                     cvars_.end());
+        take(notifiers_, notifiers);
+        take(hooks_, hooks);
+        take(tasks_, tasks);
+    }
+    // The callbacks are the module's code: they go now, while the module is still loaded.
+    for (auto& r : cvars) {
+        std::lock_guard lock(r->mutex);
+        r->callbacks.clear();
+    }
+}
+
+void Host::hookEvent(uint64_t owner, const std::string& eventName, GameWrapper::EventCallback cb)
+{
+    std::lock_guard lock(mutex_);
+    hooks_.push_back(Hook{owner, eventName, std::move(cb)});
+}
+
+std::vector<std::string> Host::hookedEvents() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (auto& h : hooks_)
+        out.push_back(h.eventName);
+    return out;
+}
+
+void Host::raiseEvent(const std::string& eventName)
+{
+    std::vector<GameWrapper::EventCallback> callbacks;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& h : hooks_)
+            if (h.eventName == eventName)
+                callbacks.push_back(h.callback);
+    }
+    for (auto& cb : callbacks)
+        cb(eventName);
+}
+
+void Host::queueTask(uint64_t owner, GameWrapper::Task task, std::shared_ptr<PluginSession> session)
+{
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(QueuedTask{owner, std::move(task), std::move(session)});
+}
+
+size_t Host::queuedTasks() const
+{
+    std::lock_guard lock(mutex_);
+    return tasks_.size();
+}
+
+size_t Host::runGameStep()
+{
+    std::vector<QueuedTask> due;
+    {
+        std::lock_guard lock(mutex_);
+        due.swap(tasks_);
+    }
+    for (auto& t : due)
+        t.task(GameWrapper(t.session));
+    return due.size();
+}
+
+void Host::setMenu()
+{
+    std::lock_guard lock(mutex_);
+    match_.reset();
+}
+
+void Host::setMatch(const MatchRecord& match)
+{
+    std::lock_guard lock(mutex_);
+    match_ = std::make_shared<const MatchRecord>(match);
+}
+
+std::shared_ptr<const MatchRecord> Host::currentMatch() const
+{
+    std::lock_guard lock(mutex_);
+    return match_;
+}
+
+} // namespace corvex::sdk
+
+using corvex::sdk::Host;
+
+GameWrapper::GameWrapper(std::shared_ptr<corvex::sdk::PluginSession> session) : session_(std::move(session)) {}
+
+void GameWrapper::HookEvent(std::string eventName, EventCallback callback)
+{
+    if (callback)
+        Host::get().hookEvent(session_->id, eventName, std::move(callback));
+}
+
+void GameWrapper::Execute(Task task)
+{
+    if (task)
+        Host::get().queueTask(session_->id, std::move(task), session_);
+}
+
+bool GameWrapper::IsInGame() const
+{
+    auto m = Host::get().currentMatch();
+    return m && m->inGame && !m->online;
+}
+
+bool GameWrapper::IsInOnlineGame() const
+{
+    auto m = Host::get().currentMatch();
+    return m && m->inGame && m->online;
+}
+
+ServerWrapper GameWrapper::GetCurrentGameState() const { return ServerWrapper(Host::get().currentMatch()); }
+
+LoadoutSaveWrapper GameWrapper::GetUserLoadoutSave() const
+{
+    Host& host = Host::get();
+    return host.loadoutSaveAvailable() ? LoadoutSaveWrapper(host.garage()) : LoadoutSaveWrapper();
+}
+
+ActorWrapper::ActorWrapper(std::shared_ptr<const corvex::sdk::MatchRecord> match) : match_(std::move(match)) {}
+
+GameSettingPlaylistWrapper::GameSettingPlaylistWrapper(std::shared_ptr<const corvex::sdk::MatchRecord> match)
+    : match_(std::move(match))
+{
+}
+
+int GameSettingPlaylistWrapper::GetPlaylistId() const { return match_ ? match_->playlistId : 0; }
+
+GameSettingPlaylistWrapper GameEventWrapper::GetPlaylist() const { return GameSettingPlaylistWrapper(match_); }
+
+CarWrapper ServerWrapper::GetGameCar() const
+{
+    return (match_ && match_->hasCar) ? CarWrapper(match_) : CarWrapper();
+}

@@ -1,0 +1,154 @@
+#pragma once
+
+// The stand-in host's own state and controls: what corvex-sim and the tests
+// use to play the game, the console and the garage around a loaded plugin.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "corvex/cvar_manager_wrapper.h"
+#include "corvex/export.h"
+#include "corvex/game_wrapper.h"
+#include "records.h"
+
+namespace corvex::sdk {
+
+class CORVEX_SDK_API Host {
+public:
+    static Host& get();
+
+    // Forgets everything: cvars, registrations, console, game, garage, data folder.
+    void reset();
+
+    // --- plugin sessions ---
+    std::shared_ptr<PluginSession> openSession(const std::string& pluginName);
+    // Drops every registration, cvar and queued task of the session.
+    void closeSession(const PluginSession& session);
+
+    // --- console ---
+    void executeCommand(const std::string& line, bool echo);
+    void log(const std::string& text);
+    // Every line the console has received, oldest first.
+    std::vector<std::string> consoleLines() const;
+    // Called with each console line as it arrives (corvex-sim prints them).
+    void setConsoleSink(std::function<void(const std::string&)> sink);
+
+    // --- settings variables ---
+    CVarWrapper registerCvar(uint64_t owner, const std::string& name, const std::string& defaultValue,
+                             const std::string& description, bool searchable, bool hasMin, float min,
+                             bool hasMax, float max, bool saveToCfg);
+    CVarWrapper findCvar(const std::string& name) const;
+    std::vector<CVarWrapper> cvars() const; // in registration order
+    void registerNotifier(uint64_t owner, const std::string& name, CVarManagerWrapper::NotifierCallback cb,
+                          const std::string& description, unsigned char permissions);
+    bool hasNotifier(const std::string& name) const;
+
+    // --- kept values ---
+    void setDataDir(const std::filesystem::path& dir);
+    std::filesystem::path keptValuesPath() const;
+    // Reads the kept values file; malformed lines are skipped with a warning.
+    std::map<std::string, std::string> readKeptValues();
+    // Assigns each of the session's variables its kept value, in registration order.
+    void assignKeptValues(const PluginSession& session);
+    // Stores the session's variables in the kept values file (atomically). Returns false on error.
+    bool storeKeptValues(const PluginSession& session);
+
+    // --- game thread ---
+    void hookEvent(uint64_t owner, const std::string& eventName, GameWrapper::EventCallback cb);
+    std::vector<std::string> hookedEvents() const; // in hook order
+    void raiseEvent(const std::string& eventName);
+    void queueTask(uint64_t owner, GameWrapper::Task task, std::shared_ptr<PluginSession> session);
+    size_t queuedTasks() const;
+    // One step of the game thread: runs the tasks queued before it began.
+    size_t runGameStep();
+
+    // --- game state ---
+    void setMenu();
+    void setMatch(const MatchRecord& match);
+    std::shared_ptr<const MatchRecord> currentMatch() const;
+
+    // --- garage ---
+    void setLoadoutSaveAvailable(bool available);
+    bool loadoutSaveAvailable() const;
+    void setGarage(const std::vector<std::string>& names); // first preset equipped
+    void addPreset(const std::string& name);
+    bool removePreset(int index);
+    bool movePreset(int from, int to);
+    bool renamePreset(int index, const std::string& name);
+    bool equipPreset(int index); // the player's own choice
+    std::vector<std::string> presetNames() const;
+    int equippedIndex() const; // -1 when nothing is equipped
+    uint64_t equipCount() const; // how many times a plugin asked to equip a preset
+
+    // Used by the SDK's handles.
+    int presetCount() const;
+    std::shared_ptr<PresetRecord> presetAt(int index) const;
+    int indexOf(const std::shared_ptr<PresetRecord>& preset) const;
+    std::shared_ptr<PresetRecord> equippedPreset() const;
+    void equip(const std::shared_ptr<PresetRecord>& preset);
+    std::string presetName(const PresetRecord& preset) const;
+    std::shared_ptr<GarageRecord> garage() const;
+
+private:
+    Host();
+    struct Notifier {
+        uint64_t owner;
+        std::string name;
+        CVarManagerWrapper::NotifierCallback callback;
+        std::string description;
+        unsigned char permissions;
+    };
+    struct Hook {
+        uint64_t owner;
+        std::string eventName;
+        GameWrapper::EventCallback callback;
+    };
+    struct QueuedTask {
+        uint64_t owner;
+        GameWrapper::Task task;
+        std::shared_ptr<PluginSession> session;
+    };
+
+    void emit(const std::string& line);
+    std::shared_ptr<CVarRecord> findRecord(const std::string& name) const;
+
+    mutable std::recursive_mutex mutex_;
+    uint64_t nextSession_ = 1;
+    std::vector<std::string> console_;
+    std::function<void(const std::string&)> sink_;
+    std::vector<std::shared_ptr<CVarRecord>> cvars_;
+    std::vector<Notifier> notifiers_;
+    std::vector<Hook> hooks_;
+    std::vector<QueuedTask> tasks_;
+    std::filesystem::path dataDir_;
+    std::map<std::string, std::string> kept_;
+    std::shared_ptr<const MatchRecord> match_;
+    bool loadoutAvailable_ = true;
+    std::shared_ptr<GarageRecord> garage_;
+    std::vector<std::shared_ptr<PresetRecord>> presets_;
+    std::shared_ptr<PresetRecord> equipped_;
+    uint64_t equipCount_ = 0;
+};
+
+// Splits a line into words as a shell does: blanks separate words, double quotes
+// group them, and a backslash takes the next character as it is.
+// Returns nullopt when a quote is left open.
+CORVEX_SDK_API std::optional<std::vector<std::string>> splitWords(const std::string& line);
+// Quotes a word so that splitWords gives it back unchanged.
+CORVEX_SDK_API std::string quoteWord(const std::string& word);
+
+// The console's conversions of a variable's text.
+CORVEX_SDK_API std::optional<double> parseNumber(const std::string& text);
+CORVEX_SDK_API int textToInt(const std::string& text);
+CORVEX_SDK_API float textToFloat(const std::string& text);
+CORVEX_SDK_API bool textToBool(const std::string& text);
+CORVEX_SDK_API std::string numberToText(double value);
+
+} // namespace corvex::sdk

@@ -1,0 +1,52 @@
+#pragma once
+
+// What the handles of the SDK point at inside the stand-in host.
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "corvex/cvar_wrapper.h"
+
+namespace corvex::sdk {
+
+// One loaded plugin's connection to the host. Everything a plugin registers is
+// tagged with its session, so the host can drop it before the module goes away.
+struct PluginSession {
+    uint64_t id = 0;
+    std::string pluginName;
+};
+
+struct CVarRecord : std::enable_shared_from_this<CVarRecord> {
+    uint64_t owner = 0;
+    std::string name;
+    std::string defaultValue;
+    std::string description;
+    bool searchable = true;
+    bool hasMin = false;
+    float min = 0.0f;
+    bool hasMax = false;
+    float max = 0.0f;
+    bool saveToCfg = true;
+
+    std::mutex mutex; // guards value and callbacks
+    std::string value;
+    std::vector<CVarWrapper::ChangeCallback> callbacks;
+};
+
+struct MatchRecord {
+    bool online = false;
+    bool inGame = true; // false for a game state that is neither (a replay)
+    int playlistId = 0;
+    bool hasCar = true;
+};
+
+// A preset of the garage; its name can change while handles to it are held.
+struct PresetRecord {
+    std::string name; // guarded by the host's mutex
+};
+
+struct GarageRecord {};
+
+} // namespace corvex::sdk

@@ -1,0 +1,108 @@
+// Verbs for the plugin's life and the console.
+
+#include <algorithm>
+#include <ostream>
+
+#include <fmt/format.h>
+
+#include "script.h"
+#include "sdk/host.h"
+
+namespace corvex::sim {
+
+namespace {
+
+using corvex::sdk::Host;
+
+std::string joined(const Args& args, size_t from)
+{
+    std::string s;
+    for (size_t i = from; i < args.size(); ++i)
+        s += (i > from ? " " : "") + args[i];
+    return s;
+}
+
+// Rebuilds a console line from words, quoting those that need it.
+std::string consoleLine(const Args& args)
+{
+    std::string s;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const auto& w = args[i];
+        bool plain = !w.empty() && w.find_first_of(" \t\"\\#") == std::string::npos;
+        s += (i ? " " : "") + (plain ? w : corvex::sdk::quoteWord(w));
+    }
+    return s;
+}
+
+bool load(SimContext& sim, const Args&, std::string& error) { return sim.loadPlugin(error); }
+
+bool unload(SimContext& sim, const Args&, std::string& error)
+{
+    if (!sim.plugin) {
+        error = "no plugin is loaded";
+        return false;
+    }
+    sim.unloadPlugin();
+    return true;
+}
+
+bool restart(SimContext& sim, const Args& args, std::string& error)
+{
+    return unload(sim, args, error) && sim.loadPlugin(error);
+}
+
+bool console(SimContext&, const Args& args, std::string&)
+{
+    Host::get().executeCommand(consoleLine(args), true);
+    return true;
+}
+
+bool expectCvar(SimContext& sim, const Args& args, std::string& error)
+{
+    CVarWrapper cvar = Host::get().findCvar(args[0]);
+    if (!cvar) {
+        error = fmt::format("no variable named '{}'", args[0]);
+        return false;
+    }
+    std::string want = joined(args, 1);
+    std::string have = cvar.getStringValue();
+    if (have != want)
+        sim.expectFailed(fmt::format("{} is \"{}\", expected \"{}\"", args[0], have, want));
+    return true;
+}
+
+bool expectLog(SimContext& sim, const Args& args, std::string& error)
+{
+    int count = 0;
+    if (!parseInt(args[0], count, error))
+        return false;
+    std::string text = joined(args, 1);
+    auto lines = Host::get().consoleLines();
+    auto n = std::count(lines.begin() + std::min(sim.consoleMark, lines.size()), lines.end(), text);
+    if (n != count)
+        sim.expectFailed(fmt::format("the console has \"{}\" {} times, expected {}", text, n, count));
+    return true;
+}
+
+bool printCvars(SimContext& sim, const Args&, std::string&)
+{
+    for (auto& cvar : Host::get().cvars())
+        *sim.out << fmt::format("{} = {}\n", cvar.getCVarName(), corvex::sdk::quoteWord(cvar.getStringValue()));
+    return true;
+}
+
+const Verb kVerbs[] = {
+    {"load", "load", 0, 0, load},
+    {"unload", "unload", 0, 0, unload},
+    {"restart", "restart", 0, 0, restart},
+    {"console", "console LINE...", 1, -1, console},
+    {"expect cvar", "expect cvar NAME TEXT", 1, -1, expectCvar},
+    {"expect log", "expect log COUNT TEXT", 2, -1, expectLog},
+    {"print cvars", "print cvars", 0, 0, printCvars},
+};
+
+} // namespace
+
+std::span<const Verb> coreVerbs() { return kVerbs; }
+
+} // namespace corvex::sim

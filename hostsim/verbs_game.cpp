@@ -1,0 +1,101 @@
+// Verbs for the simulated game: events, the game state and whole matches.
+
+#include <fmt/format.h>
+
+#include "game_events.h"
+#include "script.h"
+#include "sdk/host.h"
+
+namespace corvex::sim {
+
+namespace {
+
+using corvex::sdk::Host;
+using corvex::sdk::MatchRecord;
+
+bool event(SimContext&, const Args& args, std::string& error)
+{
+    int count = 1;
+    if (args.size() > 1 && !parseInt(args[1], count, error))
+        return false;
+    if (count < 0) {
+        error = "the count cannot be negative";
+        return false;
+    }
+    std::string name = events::fullName(args[0]);
+    for (int i = 0; i < count; ++i)
+        Host::get().raiseEvent(name);
+    return true;
+}
+
+// Reads "online|offline|replay [playlist N] [nocar] [ticks N]"; ticks only when asked for.
+bool parseMatch(const Args& args, MatchRecord& match, int* ticks, std::string& error)
+{
+    if (args.empty() || (args[0] != "online" && args[0] != "offline" && args[0] != "replay")) {
+        error = "a match is online, offline or replay";
+        return false;
+    }
+    match.online = args[0] == "online";
+    match.inGame = args[0] != "replay";
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "nocar") {
+            match.hasCar = false;
+        } else if (args[i] == "playlist" && i + 1 < args.size()) {
+            if (!parseInt(args[++i], match.playlistId, error))
+                return false;
+        } else if (ticks && args[i] == "ticks" && i + 1 < args.size()) {
+            if (!parseInt(args[++i], *ticks, error))
+                return false;
+        } else {
+            error = fmt::format("unexpected '{}'", args[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool state(SimContext&, const Args& args, std::string& error)
+{
+    if (args[0] == "menu" && args.size() == 1) {
+        Host::get().setMenu();
+        return true;
+    }
+    if (args[0] != "match") {
+        error = "usage: state menu | state match online|offline|replay [playlist N] [nocar]";
+        return false;
+    }
+    MatchRecord match;
+    if (!parseMatch(Args(args.begin() + 1, args.end()), match, nullptr, error))
+        return false;
+    Host::get().setMatch(match);
+    return true;
+}
+
+bool match(SimContext&, const Args& args, std::string& error)
+{
+    MatchRecord match;
+    int ticks = 300;
+    if (!parseMatch(args, match, &ticks, error))
+        return false;
+    auto& host = Host::get();
+    host.raiseEvent(events::kPreLoadMap);
+    host.setMatch(match);
+    host.raiseEvent(events::kPostLoadMap);
+    host.raiseEvent(events::kReadyUp);
+    for (int i = 0; i < ticks; ++i)
+        host.raiseEvent(events::kClockUpdate);
+    host.setMenu();
+    return true;
+}
+
+const Verb kVerbs[] = {
+    {"event", "event NAME [COUNT]", 1, 2, event},
+    {"state", "state menu | state match online|offline|replay [playlist N] [nocar]", 1, 5, state},
+    {"match", "match online|offline|replay [playlist N] [nocar] [ticks N]", 1, 6, match},
+};
+
+} // namespace
+
+std::span<const Verb> gameVerbs() { return kVerbs; }
+
+} // namespace corvex::sim

@@ -1,0 +1,67 @@
+// The module's entry points and descriptor, and the plugin's start and stop.
+
+#include "Rotavo.h"
+
+#include "module_state.h"
+
+// Module-wide values. At unload they are released in reverse order:
+// consoleHandle first, then pluginInstance.
+static std::shared_ptr<Corvex::Plugin::CorvexPlugin> pluginInstance;
+std::shared_ptr<CVarManagerWrapper> consoleHandle;
+
+std::atomic<bool> pluginEnabled{true};
+std::atomic<bool> presetLocked{false};
+
+extern "C" {
+
+CORVEX_PLUGIN_API std::shared_ptr<Corvex::Plugin::CorvexPlugin>* getPlugin()
+{
+    // Created from the full class, so the owner destroys it as a Rotavo.
+    if (!pluginInstance)
+        pluginInstance = std::make_shared<Rotavo>();
+    return &pluginInstance;
+}
+
+CORVEX_PLUGIN_API void deleteMe()
+{
+    pluginInstance.reset();
+}
+
+#ifndef ROTAVO_SOURCE_PATH
+#define ROTAVO_SOURCE_PATH __FILE__
+#endif
+
+CORVEX_PLUGIN_API Corvex::Plugin::PluginDescriptor exports = {
+    Corvex::Plugin::kPluginApiVersion,
+    ROTAVO_SOURCE_PATH,
+    "Rotavo",
+    "Rotavo",
+    "1.2.2.40",
+    1,
+    &getPlugin,
+    &deleteMe,
+};
+
+} // extern "C"
+
+void Rotavo::onLoad()
+{
+    consoleHandle = consoleManager;
+    registerSettings();
+    loadHooks();
+    updatePresetList();
+    reloadPresetStore();
+}
+
+void Rotavo::onUnload()
+{
+    CVarWrapper gameCount = consoleManager->getCvar("game_count");
+    CVarWrapper presetStore = consoleManager->getCvar("PresetStore");
+    gameCount.setValue(0);
+    std::lock_guard lock(presetMutex);
+    // With no presets read yet there is no selection to store: keep what is kept.
+    if (!presetNames.empty())
+        presetStore.setValue(encodePresetStore());
+}
+
+std::string Rotavo::GetMenuTitle() { return exports.displayName; }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "corvex/plugin.h"
+
+// Switches the equipped car preset after a set number of matches, or on request,
+// among the presets the user ticked.
+class Rotavo : public Corvex::Plugin::CorvexPlugin,
+               public Corvex::Plugin::PluginSettingsWindow,
+               public std::enable_shared_from_this<Rotavo> {
+public:
+    // The user's selection by preset name. std::string orders keys byte-wise, unsigned.
+    std::map<std::string, bool> presetEnabled;
+    // The player's presets in garage order: position i is the game's preset number i.
+    std::vector<std::string> presetNames;
+
+    // Serialises every use of presetNames and presetEnabled between the game
+    // thread and the drawing pass.
+    std::recursive_mutex presetMutex;
+
+    ~Rotavo() override = default;
+
+    void onLoad() override;
+    void onUnload() override;
+
+    void RenderSettings() override;
+    std::string GetMenuTitle() override;
+    void SetUiContext(uintptr_t ctx) override;
+
+    void loadHooks();
+    void updatePresetList();
+    std::string encodePresetStore();
+    void loadPresetStore(CVarWrapper cvar);
+    void reloadPresetStore();
+    void changePreset();
+
+private:
+    void registerSettings();
+    void countMatchTime();
+    void checkGameCount();
+};

@@ -1,0 +1,98 @@
+// The plugin's page in the host's settings menu, drawn with Dear ImGui.
+
+#include <imgui.h>
+
+#include "../Rotavo.h"
+
+namespace {
+
+void tooltip(const char* text)
+{
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s", text);
+}
+
+// A check box on a bool variable, written back in the frame of a click.
+void cvarCheckbox(CVarWrapper& cvar, const char* label)
+{
+    bool value = cvar.getBoolValue();
+    if (ImGui::Checkbox(label, &value))
+        cvar.setValue(value ? 1 : 0);
+}
+
+} // namespace
+
+void Rotavo::SetUiContext(uintptr_t ctx) { ImGui::SetCurrentContext(reinterpret_cast<ImGuiContext*>(ctx)); }
+
+void Rotavo::RenderSettings()
+{
+    ImGui::TextUnformatted(
+        "A plugin that shuffles/cycles between selected presets in your garage after a set amount of games.");
+
+    CVarWrapper enabled = consoleManager->getCvar("rv_enabled");
+    if (!enabled)
+        return;
+    cvarCheckbox(enabled, "Enable plugin");
+    tooltip("Enables the plugin.");
+
+    CVarWrapper locked = consoleManager->getCvar("LockPreset");
+    if (!locked)
+        return;
+    cvarCheckbox(locked, "Lock Preset");
+    tooltip("Locks your current preset, pauses game-shuffle cycle (Change Preset button still available)");
+
+    CVarWrapper changeMode = consoleManager->getCvar("ChangeMode");
+    if (!changeMode)
+        return;
+    bool cycle = changeMode.getBoolValue();
+    bool shuffleClicked = ImGui::RadioButton("Shuffle Presets", !cycle);
+    ImGui::SameLine();
+    tooltip("Shuffles presets randomly.");
+    bool cycleClicked = ImGui::RadioButton("Cycle Presets", cycle && !shuffleClicked);
+    tooltip("Cycles through presets in garage order.");
+    changeMode.setValue(cycleClicked ? 1 : shuffleClicked ? 0 : (cycle ? 1 : 0));
+
+    if (ImGui::Button("Change Preset")) {
+        // The task holds the plugin weakly: if the plugin is gone when the
+        // host runs it, it does nothing.
+        std::weak_ptr<Rotavo> plugin = weak_from_this();
+        gameGateway->Execute([plugin](GameWrapper) {
+            if (auto self = plugin.lock())
+                self->consoleManager->executeCommand("ChangePreset", true);
+        });
+    }
+    tooltip("Based on above switch, shuffles randomly OR changes to next enabled preset.");
+
+    CVarWrapper gameRange = consoleManager->getCvar("game_range");
+    if (!gameRange)
+        return;
+    int range = gameRange.getIntValue();
+    if (ImGui::SliderInt("Number of Games", &range, 1, 25, "%d", 0))
+        gameRange.setValue(range);
+
+    ImGui::Spacing();
+    ImGui::Spacing();
+    ImGui::Separator();
+    ImGui::Spacing();
+    ImGui::Spacing();
+    ImGui::Text("Select the checkboxes to enable presets!");
+
+    std::lock_guard lock(presetMutex);
+    ImGui::BeginChild("PresetMenu", ImVec2(300, 300), true, 0);
+    for (size_t i = 0; i < presetNames.size(); ++i) {
+        std::string name = presetNames[i];
+        auto it = presetEnabled.find(name);
+        bool flag = it == presetEnabled.end() || it->second;
+        if (ImGui::Checkbox(name.c_str(), &flag))
+            presetEnabled.insert_or_assign(name, flag);
+    }
+    ImGui::EndChild();
+
+    if (ImGui::Button("Check All"))
+        for (const auto& name : presetNames)
+            presetEnabled.insert_or_assign(name, true);
+    ImGui::SameLine();
+    if (ImGui::Button("Uncheck All"))
+        for (const auto& name : presetNames)
+            presetEnabled.insert_or_assign(name, false);
+}

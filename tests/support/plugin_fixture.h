@@ -1,0 +1,56 @@
+#pragma once
+
+// A fresh stand-in host and a freshly loaded Rotavo module for each test.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "loader.h"
+#include "sdk/host.h"
+
+namespace rotavo_test {
+
+// A temporary data folder, removed at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::filesystem::path modulePath();
+
+class PluginTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    corvex::sdk::Host& host() { return corvex::sdk::Host::get(); }
+
+    // Loads the module (a fresh copy of its module-wide values); fails the test on refusal.
+    void load();
+    void unload();
+    void restart();
+    bool loaded() const { return plugin_ != nullptr; }
+    corvex::sim::LoadedPlugin& plugin() { return *plugin_; }
+
+    std::string cvar(const std::string& name);
+    int cvarInt(const std::string& name);
+    void console(const std::string& line);
+    void raise(const std::string& eventAlias, int times = 1);
+    // Lines the console received since the test began.
+    std::vector<std::string> log();
+    int logCount(const std::string& line);
+
+    TempDir data_;
+    std::unique_ptr<corvex::sim::LoadedPlugin> plugin_;
+};
+
+} // namespace rotavo_test
