@@ -162,4 +162,13 @@ bool Host::hasNotifier(const std::string& name) const
     return false;
 }
 
+std::vector<Host::NotifierInfo> Host::notifiers() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<NotifierInfo> out;
+    for (auto& n : notifiers_)
+        out.push_back(NotifierInfo{n.name, n.description, n.permissions});
+    return out;
+}
+
 } // namespace corvex::sdk

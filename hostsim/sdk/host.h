@@ -49,6 +49,12 @@ public:
     void registerNotifier(uint64_t owner, const std::string& name, CVarManagerWrapper::NotifierCallback cb,
                           const std::string& description, unsigned char permissions);
     bool hasNotifier(const std::string& name) const;
+    struct NotifierInfo {
+        std::string name;
+        std::string description;
+        unsigned char permissions;
+    };
+    std::vector<NotifierInfo> notifiers() const;
 
     // --- kept values ---
     void setDataDir(const std::filesystem::path& dir);
@@ -83,6 +89,7 @@ public:
     bool movePreset(int from, int to);
     bool renamePreset(int index, const std::string& name);
     bool equipPreset(int index); // the player's own choice
+    void unequip(); // the game reports no equipped preset, as before a profile loads
     std::vector<std::string> presetNames() const;
     int equippedIndex() const; // -1 when nothing is equipped
     uint64_t equipCount() const; // how many times a plugin asked to equip a preset

@@ -1,0 +1,320 @@
+// The module as the host's loader sees it: descriptor, exports, entry points, start and stop.
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "../plugin/Rotavo.h"
+#include "module_file.h"
+#include "support/plugin_fixture.h"
+
+namespace {
+
+using corvex::sim::ModuleFile;
+using Corvex::Plugin::CorvexPlugin;
+using Corvex::Plugin::PluginDescriptor;
+using rotavo_test::modulePath;
+using rotavo_test::PluginTest;
+
+std::unique_ptr<ModuleFile> openModule()
+{
+    std::string error;
+    auto m = ModuleFile::open(modulePath(), error);
+    EXPECT_NE(m, nullptr) << error;
+    return m;
+}
+
+template <typename T> T readAt(const unsigned char* bytes, size_t offset)
+{
+    T value;
+    std::memcpy(&value, bytes + offset, sizeof value);
+    return value;
+}
+
+TEST(Descriptor, MatchesTheRecordByteForByte)
+{
+    auto m = openModule();
+    ASSERT_TRUE(m);
+    auto* bytes = static_cast<const unsigned char*>(m->symbol("exports"));
+    ASSERT_NE(bytes, nullptr);
+
+    const unsigned char api[4] = {95, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(bytes, api, 4), 0);
+    const unsigned char zeros[4] = {0, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(bytes + 4, zeros, 4), 0) << "padding after apiVersion";
+    EXPECT_EQ(std::memcmp(bytes + 44, zeros, 4), 0) << "padding after typeFlags";
+    const unsigned char flags[4] = {1, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(bytes + 40, flags, 4), 0);
+
+    std::string source = readAt<const char*>(bytes, 8);
+    EXPECT_NE(source.find("Rotavo.cpp"), std::string::npos) << source;
+    EXPECT_STREQ(readAt<const char*>(bytes, 16), "Rotavo");
+    EXPECT_STREQ(readAt<const char*>(bytes, 24), "Rotavo");
+    EXPECT_STREQ(readAt<const char*>(bytes, 32), "1.2.2.40");
+    EXPECT_EQ(readAt<void*>(bytes, 48), m->symbol("getPlugin"));
+    EXPECT_EQ(readAt<void*>(bytes, 56), m->symbol("deleteMe"));
+}
+
+TEST(Exports, OnlyWhatTheLoaderNeeds)
+{
+    std::string command = "nm -D --defined-only -C '" + modulePath().string() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::set<std::string> names;
+    char line[1024];
+    while (fgets(line, sizeof line, pipe)) {
+        std::string s(line);
+        s.erase(s.find_last_not_of("\n") + 1);
+        // "<address> <type> <name>"
+        auto space = s.find(' ', s.find(' ') + 1);
+        names.insert(s.substr(space + 1));
+    }
+    ASSERT_EQ(pclose(pipe), 0);
+
+    std::set<std::string> allowed = {"getPlugin", "deleteMe", "exports",
+                                     "vtable for Corvex::Plugin::CorvexPlugin"};
+    for (auto& name : names) {
+        bool baseMember = name.rfind("Corvex::Plugin::CorvexPlugin::", 0) == 0;
+        EXPECT_TRUE(baseMember || allowed.count(name)) << "unexpected export: " << name;
+    }
+    for (auto& name : {"getPlugin", "deleteMe", "exports", "vtable for Corvex::Plugin::CorvexPlugin",
+                       "Corvex::Plugin::CorvexPlugin::onLoad()", "Corvex::Plugin::CorvexPlugin::onUnload()",
+                       "Corvex::Plugin::CorvexPlugin::~CorvexPlugin()"})
+        EXPECT_TRUE(names.count(name)) << "missing export: " << name;
+}
+
+// Entry points, called by hand as a loader would.
+class EntryPoints : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        module = openModule();
+        ASSERT_TRUE(module);
+        desc = static_cast<const PluginDescriptor*>(module->symbol("exports"));
+        ASSERT_NE(desc, nullptr);
+    }
+    void TearDown() override
+    {
+        desc->destroyFn();
+        module.reset();
+        EXPECT_FALSE(ModuleFile::isLoaded(modulePath())) << "the module stayed mapped after it was closed";
+    }
+    std::unique_ptr<ModuleFile> module;
+    const PluginDescriptor* desc = nullptr;
+};
+
+TEST_F(EntryPoints, GetPluginTwiceGivesTheSameObject)
+{
+    auto* first = desc->createFn();
+    CorvexPlugin* object = first->get();
+    auto* second = desc->createFn();
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(second->get(), object);
+    EXPECT_EQ(first->use_count(), 1);
+}
+
+TEST_F(EntryPoints, DeleteMeWithoutObjectAndTwiceDoesNothing)
+{
+    desc->destroyFn();
+    auto* owner = desc->createFn();
+    ASSERT_TRUE(*owner);
+    desc->destroyFn();
+    EXPECT_FALSE(*owner);
+    desc->destroyFn();
+    EXPECT_FALSE(*owner);
+}
+
+TEST_F(EntryPoints, GetPluginAfterDeleteMeCreatesAFreshObject)
+{
+    auto* owner = desc->createFn();
+    auto* rotavo = static_cast<Rotavo*>(owner->get());
+    rotavo->presetNames = {"Alpha"};
+    rotavo->presetEnabled = {{"Alpha", false}};
+    std::weak_ptr<CorvexPlugin> old = *owner;
+    desc->destroyFn();
+    EXPECT_TRUE(old.expired());
+
+    auto* again = desc->createFn();
+    ASSERT_TRUE(*again);
+    auto* fresh = static_cast<Rotavo*>(again->get());
+    EXPECT_TRUE(fresh->presetNames.empty());
+    EXPECT_TRUE(fresh->presetEnabled.empty());
+    EXPECT_FALSE(fresh->consoleManager);
+    EXPECT_FALSE(fresh->gameGateway);
+}
+
+TEST_F(EntryPoints, HostCopyKeepsTheObjectAliveAfterDeleteMe)
+{
+    std::shared_ptr<CorvexPlugin> hostCopy = *desc->createFn();
+    std::weak_ptr<CorvexPlugin> watch = hostCopy;
+    desc->destroyFn();
+    EXPECT_FALSE(watch.expired());
+    EXPECT_EQ(hostCopy.use_count(), 1);
+    hostCopy.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(EntryPoints, DestroyingTheObjectReleasesTheGatewayThenTheConsole)
+{
+    std::vector<std::string> released;
+    auto session = std::make_shared<corvex::sdk::PluginSession>();
+    auto* owner = desc->createFn();
+    (*owner)->consoleManager = std::shared_ptr<CVarManagerWrapper>(
+        new CVarManagerWrapper(session), [&](CVarManagerWrapper* p) { released.push_back("console"); delete p; });
+    (*owner)->gameGateway = std::shared_ptr<GameWrapper>(
+        new GameWrapper(session), [&](GameWrapper* p) { released.push_back("gateway"); delete p; });
+    desc->destroyFn();
+    EXPECT_EQ(released, (std::vector<std::string>{"gateway", "console"}));
+}
+
+// The base class's special members as the module exports them, called through
+// their exported symbols so that the module's own definitions are the ones tested.
+class BaseClassExports : public ::testing::Test {
+protected:
+    using Ctor = void (*)(void*);
+    using CopyCtor = void (*)(void*, const void*);
+    using Assign = void* (*)(void*, const void*);
+    using Dtor = void (*)(void*);
+
+    struct Storage {
+        alignas(CorvexPlugin) unsigned char bytes[sizeof(CorvexPlugin)];
+        CorvexPlugin& get() { return *reinterpret_cast<CorvexPlugin*>(bytes); }
+    };
+
+    void SetUp() override
+    {
+        module = openModule();
+        ASSERT_TRUE(module);
+        construct = sym<Ctor>("_ZN6Corvex6Plugin12CorvexPluginC1Ev");
+        copyConstruct = sym<CopyCtor>("_ZN6Corvex6Plugin12CorvexPluginC1ERKS1_");
+        moveConstruct = sym<CopyCtor>("_ZN6Corvex6Plugin12CorvexPluginC1EOS1_");
+        copyAssign = sym<Assign>("_ZN6Corvex6Plugin12CorvexPluginaSERKS1_");
+        moveAssign = sym<Assign>("_ZN6Corvex6Plugin12CorvexPluginaSEOS1_");
+        destroy = sym<Dtor>("_ZN6Corvex6Plugin12CorvexPluginD1Ev");
+    }
+    template <typename F> F sym(const char* name)
+    {
+        void* p = module->symbol(name);
+        EXPECT_NE(p, nullptr) << name << " is not exported";
+        return reinterpret_cast<F>(p);
+    }
+
+    std::unique_ptr<ModuleFile> module;
+    Ctor construct = nullptr;
+    CopyCtor copyConstruct = nullptr, moveConstruct = nullptr;
+    Assign copyAssign = nullptr, moveAssign = nullptr;
+    Dtor destroy = nullptr;
+};
+
+TEST_F(BaseClassExports, ShareTakeOverAndRelease)
+{
+    ASSERT_TRUE(construct && copyConstruct && moveConstruct && copyAssign && moveAssign && destroy);
+    auto session = std::make_shared<corvex::sdk::PluginSession>();
+    auto console = std::make_shared<CVarManagerWrapper>(session);
+    auto gateway = std::make_shared<GameWrapper>(session);
+
+    Storage a, b, c, d;
+    construct(a.bytes);
+    EXPECT_FALSE(a.get().consoleManager);
+    EXPECT_FALSE(a.get().gameGateway);
+    a.get().consoleManager = console;
+    a.get().gameGateway = gateway;
+
+    copyConstruct(b.bytes, a.bytes); // shares: one more owner each
+    EXPECT_EQ(console.use_count(), 3);
+    EXPECT_EQ(gateway.use_count(), 3);
+
+    moveConstruct(c.bytes, b.bytes); // takes over: the source is left empty
+    EXPECT_FALSE(b.get().consoleManager);
+    EXPECT_FALSE(b.get().gameGateway);
+    EXPECT_EQ(console.use_count(), 3);
+
+    construct(d.bytes);
+    d.get().gameGateway = std::make_shared<GameWrapper>(session);
+    std::weak_ptr<GameWrapper> previous = d.get().gameGateway;
+    EXPECT_EQ(copyAssign(d.bytes, a.bytes), d.bytes);
+    EXPECT_TRUE(previous.expired()) << "copy assignment kept the handle it replaced";
+    EXPECT_EQ(console.use_count(), 4);
+
+    EXPECT_EQ(moveAssign(d.bytes, c.bytes), d.bytes); // d's old shares released, c's taken over
+    EXPECT_FALSE(c.get().consoleManager);
+    EXPECT_EQ(console.use_count(), 3);
+
+    for (Storage* s : {&a, &b, &c, &d})
+        destroy(s->bytes);
+    EXPECT_EQ(console.use_count(), 1);
+    EXPECT_EQ(gateway.use_count(), 1);
+}
+
+class Lifecycle : public PluginTest {};
+
+TEST_F(Lifecycle, OnUnloadZeroesTheCountAndStoresTheSelection)
+{
+    host().setGarage({"Alpha", "Bravo", "Charlie"});
+    load();
+    console("game_count 4");
+    console("PresetStore 101");
+    unload();
+    auto kept = host().readKeptValues();
+    EXPECT_EQ(kept["game_count"], "0");
+    EXPECT_EQ(kept["PresetStore"], "101");
+}
+
+TEST_F(Lifecycle, OnUnloadWithNoPresetsKeepsTheStoredText)
+{
+    load();
+    console("PresetStore 0110");
+    unload();
+    EXPECT_EQ(host().readKeptValues()["PresetStore"], "0110");
+}
+
+TEST_F(Lifecycle, ConsoleHandleOutlivesDeleteMeUntilTheModuleCloses)
+{
+    std::string error;
+    auto m = ModuleFile::open(modulePath(), error);
+    ASSERT_TRUE(m) << error;
+    auto* desc = static_cast<const PluginDescriptor*>(m->symbol("exports"));
+    auto session = host().openSession("Rotavo");
+    auto console = std::make_shared<CVarManagerWrapper>(session);
+    std::weak_ptr<CVarManagerWrapper> watch = console;
+    {
+        CorvexPlugin& object = **desc->createFn();
+        object.consoleManager = std::move(console);
+        object.gameGateway = std::make_shared<GameWrapper>(session);
+        object.onLoad();
+        object.onUnload();
+    }
+    desc->destroyFn();
+    EXPECT_FALSE(watch.expired()) << "logMessage's console went with the object";
+    host().closeSession(*session);
+    m.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(Lifecycle, UnloadUnmapsTheModuleAndAReloadStartsOver)
+{
+    host().setGarage({"Alpha", "Bravo"});
+    host().setMatch({.online = true});
+    load();
+    raise("tick", 59);
+    EXPECT_EQ(cvarInt("game_count"), 0);
+    unload();
+    EXPECT_FALSE(corvex::sim::ModuleFile::isLoaded(rotavo_test::modulePath()));
+
+    load();
+    raise("tick");
+    EXPECT_EQ(cvarInt("game_count"), 0) << "the tick counter survived the reload";
+    raise("tick", 59);
+    EXPECT_EQ(cvarInt("game_count"), 1);
+}
+
+TEST_F(Lifecycle, TheSettingsPageIsReachable)
+{
+    load();
+    auto* page = plugin().settingsWindow();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetMenuTitle(), "Rotavo");
+}
+
+} // namespace
