@@ -80,6 +80,12 @@ bool Host::equipPreset(int index)
     return true;
 }
 
+void Host::unequip()
+{
+    std::lock_guard lock(mutex_);
+    equipped_.reset();
+}
+
 std::vector<std::string> Host::presetNames() const
 {
     std::lock_guard lock(mutex_);

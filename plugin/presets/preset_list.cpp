@@ -48,8 +48,12 @@ void Rotavo::updatePresetList()
     presetNames.clear();
     for (int i = 0; i < presets.Count(); ++i) {
         presetNames.push_back(presets.Get(i).GetName());
-        bool flag = firstList ? storedFlags.at(presetNames.size() - 1) : true;
-        presetEnabled.try_emplace(presetNames.back(), flag);
+        // Stored digits apply as loadPresetStore applies them: a later position of a
+        // repeated name wins, so the kept text means the same whenever the garage loads.
+        if (firstList)
+            presetEnabled.insert_or_assign(presetNames.back(), storedFlags.at(presetNames.size() - 1));
+        else
+            presetEnabled.try_emplace(presetNames.back(), true);
     }
 
     // Drop the entries of names that are gone.

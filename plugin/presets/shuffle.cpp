@@ -31,10 +31,9 @@ int shufflePick(uint32_t n, const std::function<int(uint32_t)>& positionOf, int 
     return -1;
 }
 
-uint32_t osSeed()
+uint32_t seedFrom(const std::function<uint32_t()>& source)
 {
     try {
-        std::random_device source;
         return source();
     } catch (...) {
         // splitmix64 of the clock and a counter: distinct seeds even within one tick.
@@ -45,6 +44,14 @@ uint32_t osSeed()
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         return uint32_t(z ^ (z >> 31));
     }
+}
+
+uint32_t osSeed()
+{
+    return seedFrom([] {
+        std::random_device source;
+        return uint32_t(source());
+    });
 }
 
 } // namespace rotavo

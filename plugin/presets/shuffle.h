@@ -17,8 +17,11 @@ uint32_t drawIndex(std::mt19937& generator, uint32_t n);
 int shufflePick(uint32_t n, const std::function<int(uint32_t)>& positionOf, int equipped,
                 const std::function<uint32_t()>& nextSeed);
 
-// One seed from the operating system's random source; should that source fail,
-// a seed from the clock mixed with a counter.
+// One seed from `source`; should it throw, a seed from the clock mixed with a counter,
+// so a failing source never throws into the host.
+uint32_t seedFrom(const std::function<uint32_t()>& source);
+
+// One seed from the operating system's random source, through seedFrom.
 uint32_t osSeed();
 
 } // namespace rotavo
