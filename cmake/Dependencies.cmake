@@ -1,13 +1,29 @@
 # Libraries from the system: fmt, Dear ImGui and stb, GoogleTest, Google Benchmark.
-find_package(fmt REQUIRED)
 find_package(Threads REQUIRED)
 
-# Dear ImGui 1.86 as Debian builds it: a static, position-independent archive.
-find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
-find_library(IMGUI_LIBRARY NAMES libimgui.a imgui REQUIRED)
-find_library(STB_LIBRARY NAMES libstb.a stb REQUIRED)
-find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb)
-add_library(imgui_static INTERFACE)
-target_include_directories(imgui_static SYSTEM INTERFACE ${IMGUI_INCLUDE_DIR})
-target_link_libraries(imgui_static INTERFACE ${IMGUI_LIBRARY} ${STB_LIBRARY})
-add_library(imgui::imgui ALIAS imgui_static)
+# The plugin draws into the host's Dear ImGui context, so both must be built from
+# this version with the same configuration.
+set(ROTAVO_IMGUI_VERSION 1.86)
+
+if(WIN32)
+  include(WindowsDependencies)
+else()
+  find_package(fmt REQUIRED)
+
+  # Dear ImGui as Debian builds it: a static, position-independent archive.
+  find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
+  find_library(IMGUI_LIBRARY NAMES libimgui.a imgui REQUIRED)
+  find_library(STB_LIBRARY NAMES libstb.a stb REQUIRED)
+  find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb)
+  add_library(imgui_static INTERFACE)
+  target_include_directories(imgui_static SYSTEM INTERFACE ${IMGUI_INCLUDE_DIR})
+  target_link_libraries(imgui_static INTERFACE ${IMGUI_LIBRARY} ${STB_LIBRARY})
+  add_library(imgui::imgui ALIAS imgui_static)
+endif()
+
+file(STRINGS ${IMGUI_INCLUDE_DIR}/imgui.h imgui_version_line REGEX "^#define IMGUI_VERSION +\"")
+string(REGEX REPLACE ".*\"(.*)\".*" "\\1" imgui_found_version "${imgui_version_line}")
+if(NOT imgui_found_version STREQUAL ROTAVO_IMGUI_VERSION)
+  message(FATAL_ERROR "Dear ImGui in ${IMGUI_INCLUDE_DIR} is version '${imgui_found_version}'; "
+                      "the host uses ${ROTAVO_IMGUI_VERSION}")
+endif()

@@ -3,6 +3,7 @@
 #include "Rotavo.h"
 
 #include "module_state.h"
+#include "rotavo_version.h"
 
 // Module-wide values. At unload they are released in reverse order:
 // consoleHandle first, then pluginInstance.
@@ -36,7 +37,7 @@ CORVEX_PLUGIN_API Corvex::Plugin::PluginDescriptor exports = {
     ROTAVO_SOURCE_PATH,
     "Rotavo",
     "Rotavo",
-    "1.2.2.40",
+    ROTAVO_VERSION_TEXT,
     1,
     &getPlugin,
     &deleteMe,
