@@ -1,12 +1,88 @@
 #pragma once
 
+// The host's drawing pass without a window: draws the plugin's settings page
+// into a Dear ImGui context the host owns (fonts built, no renderer) and drives
+// it like a user, finding each widget through Dear ImGui's own state.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#ifndef IMGUI_DEFINE_MATH_OPERATORS
+#define IMGUI_DEFINE_MATH_OPERATORS
+#endif
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "corvex/plugin.h"
+
 namespace corvex::sim {
 
-// The host's drawing pass without a window: draws the plugin's settings page
-// into an offscreen Dear ImGui context and drives it like a user.
+// What one frame of the page showed, as Dear ImGui's text capture wrote it:
+// check boxes as [x] or [ ], radio buttons as (x) or ( ), buttons as [ Label ],
+// sliders as { value } Label, the items of one line separated by a space.
+struct PageCapture {
+    std::vector<std::string> lines;
+    // The text of the tooltip shown in that frame.
+    std::optional<std::string> tooltip;
+    // Dear ImGui ends a capture when any top-level window ends, so a tooltip
+    // cuts it short: the lines then stop at the widget the tooltip belongs to.
+    bool cutByTooltip = false;
+};
+
 class HeadlessPage {
 public:
-    virtual ~HeadlessPage() = default;
+    explicit HeadlessPage(Corvex::Plugin::PluginSettingsWindow& page);
+    ~HeadlessPage();
+    HeadlessPage(const HeadlessPage&) = delete;
+    HeadlessPage& operator=(const HeadlessPage&) = delete;
+
+    // Draws one frame with the mouse and keys as they are.
+    void frame();
+
+    // Each returns false with `error` set when the widget cannot be found or reached.
+    // Press over one frame, release on the next; the mouse then leaves the page.
+    bool click(const std::string& label, std::string& error);
+    // Leaves the mouse over the widget: its tooltip shows in the frame drawn.
+    bool hover(const std::string& label, std::string& error);
+    // Ctrl+click on the slider, type the value, press Enter.
+    bool setSlider(const std::string& label, int value, std::string& error);
+
+    // The widget's rectangle on screen; it is scrolled into view first.
+    std::optional<ImRect> locate(const std::string& label, std::string& error);
+    // Whether the last frame drew a check mark or a radio dot inside `rect`.
+    bool markDrawnIn(const ImRect& rect) const;
+
+    const PageCapture& last() const { return last_; }
+    ImGuiContext* context() const { return ctx_; }
+    ImGuiWindow* pageWindow() const;
+    // The "PresetMenu" child region's window, once it has been drawn.
+    ImGuiWindow* presetMenuWindow() const;
+
+private:
+    struct Target {
+        ImGuiWindow* window = nullptr;
+        ImGuiID id = 0;
+        ImRect rect; // on screen
+    };
+    bool find(const std::string& label, Target& target, std::string& error);
+    bool pointAt(const std::string& label, const Target& target, std::string& error);
+    void parkMouse();
+    static void receiveCapture(void* self, const char* text);
+
+    Corvex::Plugin::PluginSettingsWindow& page_;
+    ImGuiContext* ctx_ = nullptr;
+    std::string title_;
+    ImVec2 mouse_;
+    bool mouseDown_ = false;
+    bool ctrl_ = false;
+    int enterFrames_ = 0; // Enter is held for this many more frames
+    std::string typed_;   // characters to type in the next frame
+
+    bool inPage_ = false;
+    std::string captured_;
+    bool capturedInPage_ = false;
+    PageCapture last_;
 };
 
 } // namespace corvex::sim

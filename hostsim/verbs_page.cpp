@@ -1,9 +1,150 @@
-// Verbs for the plugin's settings page.
+// Verbs for the plugin's settings page, drawn by the headless drawing pass.
 
+#include <ostream>
+
+#include <fmt/format.h>
+
+#include "headless_page.h"
 #include "script.h"
 
 namespace corvex::sim {
 
-std::span<const Verb> pageVerbs() { return {}; }
+namespace {
+
+std::string joined(const Args& args)
+{
+    std::string s;
+    for (size_t i = 0; i < args.size(); ++i)
+        s += (i ? " " : "") + args[i];
+    return s;
+}
+
+std::string trimmed(const std::string& text)
+{
+    size_t begin = text.find_first_not_of(' ');
+    if (begin == std::string::npos)
+        return {};
+    size_t end = text.find_last_not_of(' ');
+    return text.substr(begin, end - begin + 1);
+}
+
+// The drawing pass starts with the first page verb after a load.
+HeadlessPage* page(SimContext& sim, std::string& error)
+{
+    if (!sim.plugin) {
+        error = "no plugin is loaded";
+        return nullptr;
+    }
+    if (!sim.page) {
+        auto* window = sim.plugin->settingsWindow();
+        if (!window) {
+            error = "the plugin has no settings page";
+            return nullptr;
+        }
+        sim.page = std::make_unique<HeadlessPage>(*window);
+    }
+    return sim.page.get();
+}
+
+bool frame(SimContext& sim, const Args& args, std::string& error)
+{
+    int count = 1;
+    if (!args.empty() && !parseInt(args[0], count, error))
+        return false;
+    if (count < 0) {
+        error = "the count cannot be negative";
+        return false;
+    }
+    HeadlessPage* p = page(sim, error);
+    if (!p)
+        return false;
+    for (int i = 0; i < count; ++i)
+        p->frame();
+    return true;
+}
+
+bool click(SimContext& sim, const Args& args, std::string& error)
+{
+    HeadlessPage* p = page(sim, error);
+    return p && p->click(args[0], error);
+}
+
+bool slider(SimContext& sim, const Args& args, std::string& error)
+{
+    int value = 0;
+    if (!parseInt(args[1], value, error))
+        return false;
+    HeadlessPage* p = page(sim, error);
+    return p && p->setSlider(args[0], value, error);
+}
+
+bool hover(SimContext& sim, const Args& args, std::string& error)
+{
+    HeadlessPage* p = page(sim, error);
+    return p && p->hover(args[0], error);
+}
+
+// With no text: expects that no tooltip was shown.
+bool expectTooltip(SimContext& sim, const Args& args, std::string& error)
+{
+    HeadlessPage* p = page(sim, error);
+    if (!p)
+        return false;
+    const auto& shown = p->last().tooltip;
+    if (args.empty()) {
+        if (shown)
+            sim.expectFailed(fmt::format("the tooltip \"{}\" is shown, expected none", *shown));
+        return true;
+    }
+    std::string want = joined(args);
+    if (!shown)
+        sim.expectFailed(fmt::format("no tooltip is shown, expected \"{}\"", want));
+    else if (*shown != want)
+        sim.expectFailed(fmt::format("the tooltip is \"{}\", expected \"{}\"", *shown, want));
+    return true;
+}
+
+bool printPage(SimContext& sim, const Args&, std::string& error)
+{
+    HeadlessPage* p = page(sim, error);
+    if (!p)
+        return false;
+    const PageCapture& last = p->last();
+    for (const auto& line : last.lines)
+        *sim.out << line << "\n";
+    if (last.tooltip)
+        *sim.out << fmt::format("(tooltip: {})\n", *last.tooltip);
+    if (last.cutByTooltip)
+        *sim.out << "(the text capture ends at the tooltip)\n";
+    return true;
+}
+
+bool expectPage(SimContext& sim, const Args& args, std::string& error)
+{
+    HeadlessPage* p = page(sim, error);
+    if (!p)
+        return false;
+    std::string want = trimmed(joined(args));
+    for (const auto& line : p->last().lines)
+        if (trimmed(line) == want)
+            return true;
+    sim.expectFailed(fmt::format("the page has no line \"{}\"{}", want,
+                                 p->last().cutByTooltip ? " (its capture ended at a tooltip)" : ""));
+    return true;
+}
+
+const Verb kVerbs[] = {
+    {"frame", "frame [N]", 0, 1, frame},
+    {"click", "click LABEL", 1, 1, click},
+    {"slider", "slider LABEL VALUE", 2, 2, slider},
+    {"hover", "hover LABEL", 1, 1, hover},
+    {"expect tooltip", "expect tooltip [TEXT...]", 0, -1, expectTooltip},
+    {"print page", "print page", 0, 0, printPage},
+    {"expect page", "expect page LINE...", 1, -1, expectPage},
+};
+
+} // namespace
+
+std::span<const Verb> pageVerbs() { return kVerbs; }
 
 } // namespace corvex::sim

@@ -1,0 +1,268 @@
+#include "headless_page.h"
+
+#include <cfloat>
+
+#include <fmt/format.h>
+
+namespace corvex::sim {
+
+namespace {
+
+// Large enough that every tooltip fits to the right of or below the mouse,
+// which keeps it on a capture line of its own.
+const ImVec2 kDisplaySize(1280.0f, 800.0f);
+const ImVec2 kNoMouse(-FLT_MAX, -FLT_MAX);
+constexpr ImGuiWindowFlags kPageWindowFlags =
+    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
+
+// Makes the host's context current for host-side Dear ImGui calls.
+struct ContextScope {
+    ImGuiContext* previous;
+    explicit ContextScope(ImGuiContext* ctx) : previous(ImGui::GetCurrentContext()) { ImGui::SetCurrentContext(ctx); }
+    ~ContextScope() { ImGui::SetCurrentContext(previous); }
+};
+
+const char* noClipboard(void*) { return ""; }
+
+} // namespace
+
+HeadlessPage::HeadlessPage(Corvex::Plugin::PluginSettingsWindow& page) : page_(page), mouse_(kNoMouse)
+{
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ctx_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(ctx_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.DisplaySize = kDisplaySize;
+    io.Fonts->Build();
+    // Dear ImGui hands a finished text capture to the clipboard: that is how
+    // the host receives it, even when a tooltip ends the capture early.
+    io.SetClipboardTextFn = receiveCapture;
+    io.GetClipboardTextFn = noClipboard;
+    io.ClipboardUserData = this;
+    for (int key = 0; key < ImGuiKey_COUNT; ++key)
+        io.KeyMap[key] = key;
+    ImGui::SetCurrentContext(previous);
+}
+
+HeadlessPage::~HeadlessPage()
+{
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::DestroyContext(ctx_);
+    ImGui::SetCurrentContext(previous == ctx_ ? nullptr : previous);
+}
+
+void HeadlessPage::receiveCapture(void* self, const char* text)
+{
+    auto* page = static_cast<HeadlessPage*>(self);
+    page->captured_ += text;
+    if (page->inPage_)
+        page->capturedInPage_ = true;
+}
+
+void HeadlessPage::frame()
+{
+    ContextScope scope(ctx_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60.0f;
+    io.MousePos = mouse_;
+    io.MouseDown[0] = mouseDown_;
+    io.KeyCtrl = ctrl_;
+    io.KeysDown[ImGuiKey_Enter] = enterFrames_ > 0;
+    for (char c : typed_)
+        io.AddInputCharacter(static_cast<unsigned char>(c));
+    typed_.clear();
+
+    ImGui::NewFrame();
+    title_ = page_.GetMenuTitle();
+    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::Begin(title_.c_str(), nullptr, kPageWindowFlags);
+    captured_.clear();
+    capturedInPage_ = false;
+    ImGui::LogToClipboard();
+    inPage_ = true;
+    page_.SetUiContext(reinterpret_cast<uintptr_t>(ctx_));
+    page_.RenderSettings();
+    inPage_ = false;
+    ImGui::LogFinish(); // does nothing when a tooltip has ended the capture already
+    ImGui::End();
+    ImGui::Render();
+    if (enterFrames_ > 0)
+        --enterFrames_;
+
+    last_ = PageCapture{};
+    size_t start = 0;
+    while (start < captured_.size()) {
+        size_t end = captured_.find('\n', start);
+        if (end == std::string::npos)
+            end = captured_.size();
+        last_.lines.push_back(captured_.substr(start, end - start));
+        start = end + 1;
+    }
+    // A tooltip is placed to the right of or below the mouse, so its text is
+    // the capture's last line; nothing after it was captured.
+    if (capturedInPage_ && !last_.lines.empty()) {
+        last_.tooltip = last_.lines.back();
+        last_.lines.pop_back();
+        last_.cutByTooltip = true;
+    }
+}
+
+ImGuiWindow* HeadlessPage::pageWindow() const
+{
+    ContextScope scope(ctx_);
+    return title_.empty() ? nullptr : ImGui::FindWindowByName(title_.c_str());
+}
+
+ImGuiWindow* HeadlessPage::presetMenuWindow() const
+{
+    ImGuiWindow* parent = pageWindow();
+    if (!parent)
+        return nullptr;
+    ContextScope scope(ctx_);
+    // BeginChild names the child's window "Parent/name_ID", ID from the parent's ID stack.
+    ImGuiID id = ImGui::GetIDWithSeed("PresetMenu", nullptr, parent->ID);
+    std::string name = fmt::format("{}/PresetMenu_{:08X}", parent->Name, id);
+    return ImGui::FindWindowByName(name.c_str());
+}
+
+bool HeadlessPage::find(const std::string& label, Target& target, std::string& error)
+{
+    if (!pageWindow())
+        frame();
+    ImGuiContext& g = *ctx_;
+    ImGuiWindow* windows[] = {pageWindow(), presetMenuWindow()};
+    for (ImGuiWindow* window : windows) {
+        if (!window)
+            continue;
+        ImGuiID id = 0;
+        {
+            // Focusing the id makes the navigation system record the item's
+            // rectangle in the frame that draws it, visible or scrolled away.
+            ContextScope scope(ctx_);
+            id = ImGui::GetIDWithSeed(label.data(), label.data() + label.size(), window->ID);
+            ImGui::SetFocusID(id, window);
+        }
+        frame();
+        if (g.NavId != id || !g.NavIdIsAlive || g.NavWindow != window)
+            continue;
+        target.window = window;
+        target.id = id;
+        // Kept relative to where the window's content starts, so it follows scrolling.
+        const ImRect& rel = window->NavRectRel[ImGuiNavLayer_Main];
+        target.rect = ImGui::WindowRectRelToAbs(window, rel);
+
+        ImRect shown = target.rect;
+        shown.ClipWith(window->InnerClipRect);
+        if (shown.GetWidth() > 0.0f && shown.GetHeight() >= target.rect.GetHeight())
+            return true;
+        {
+            ContextScope scope(ctx_);
+            ImGui::ScrollToRect(window, target.rect);
+        }
+        frame();
+        target.rect = ImGui::WindowRectRelToAbs(window, rel);
+        shown = target.rect;
+        shown.ClipWith(window->InnerClipRect);
+        if (g.NavId == id && shown.GetWidth() > 0.0f && shown.GetHeight() >= target.rect.GetHeight())
+            return true;
+        error = fmt::format("cannot scroll \"{}\" into view", label);
+        return false;
+    }
+    error = fmt::format("no widget labelled \"{}\" on the page", label);
+    return false;
+}
+
+bool HeadlessPage::pointAt(const std::string& label, const Target& target, std::string& error)
+{
+    ImRect shown = target.rect;
+    shown.ClipWith(target.window->InnerClipRect);
+    mouse_ = ImFloor(shown.GetCenter());
+    frame();
+    if (ctx_->HoveredId != target.id) {
+        parkMouse();
+        error = fmt::format("\"{}\" is not under the mouse at its own place", label);
+        return false;
+    }
+    return true;
+}
+
+void HeadlessPage::parkMouse() { mouse_ = kNoMouse; }
+
+bool HeadlessPage::click(const std::string& label, std::string& error)
+{
+    Target target;
+    if (!find(label, target, error) || !pointAt(label, target, error))
+        return false;
+    mouseDown_ = true;
+    frame();
+    bool pressed = ctx_->ActiveId == target.id;
+    mouseDown_ = false;
+    frame();
+    parkMouse();
+    if (!pressed) {
+        error = fmt::format("\"{}\" did not take the press", label);
+        return false;
+    }
+    return true;
+}
+
+bool HeadlessPage::hover(const std::string& label, std::string& error)
+{
+    Target target;
+    return find(label, target, error) && pointAt(label, target, error);
+}
+
+bool HeadlessPage::setSlider(const std::string& label, int value, std::string& error)
+{
+    Target target;
+    if (!find(label, target, error) || !pointAt(label, target, error))
+        return false;
+    // Ctrl+click turns a slider into a text field with its text selected.
+    ctrl_ = true;
+    mouseDown_ = true;
+    frame();
+    ctrl_ = false;
+    mouseDown_ = false;
+    frame();
+    parkMouse();
+    if (ctx_->ActiveId != target.id || ctx_->TempInputId != target.id) {
+        error = fmt::format("\"{}\" has no text entry", label);
+        return false;
+    }
+    typed_ = std::to_string(value);
+    frame();
+    enterFrames_ = 1;
+    frame();
+    if (ctx_->ActiveId == target.id) {
+        error = fmt::format("\"{}\" kept its text entry open after Enter", label);
+        return false;
+    }
+    return true;
+}
+
+std::optional<ImRect> HeadlessPage::locate(const std::string& label, std::string& error)
+{
+    Target target;
+    if (!find(label, target, error))
+        return std::nullopt;
+    return target.rect;
+}
+
+bool HeadlessPage::markDrawnIn(const ImRect& rect) const
+{
+    ContextScope scope(ctx_);
+    const ImU32 mark = ImGui::GetColorU32(ImGuiCol_CheckMark);
+    for (ImGuiWindow* window : ctx_->Windows) {
+        if (!window->Active) // begun in the last frame
+            continue;
+        for (const ImDrawVert& v : window->DrawList->VtxBuffer)
+            if (v.col == mark && rect.Contains(v.pos))
+                return true;
+    }
+    return false;
+}
+
+} // namespace corvex::sim
