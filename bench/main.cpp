@@ -1,0 +1,99 @@
+// Runs the benchmarks, then prints each plugin figure as a ratio against its
+// baseline from the same run, with the goal where one is set.
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Figure {
+    double cpuTime = 0; // in the run's time unit
+    benchmark::TimeUnit unit = benchmark::kNanosecond;
+    double allocsPerIter = -1;
+    bool median = false;
+};
+
+// The console output as usual, keeping one figure per benchmark: the median of
+// its repetitions when there are several, else its one run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, Figure> figures;
+    std::vector<std::string> order;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median)
+                continue;
+            std::string name = run.run_name.str();
+            auto [it, added] = figures.try_emplace(name);
+            if (added)
+                order.push_back(name);
+            if (it->second.median && !median)
+                continue;
+            it->second.cpuTime = run.GetAdjustedCPUTime();
+            it->second.unit = run.time_unit;
+            it->second.median = median;
+            auto c = run.counters.find("allocs/iter");
+            if (c != run.counters.end())
+                it->second.allocsPerIter = c->second.value;
+        }
+    }
+};
+
+struct Goal {
+    const char* name;
+    double maxRatio;
+};
+
+const Goal goals[] = {
+    {"updatePresetList/plugin/1000", 3.0},
+    {"clockUpdate/plugin", 1.2},
+    {"RenderSettings/plugin/100", 1.10},
+};
+
+double nanoseconds(const Figure& f) { return f.cpuTime * 1e9 / benchmark::GetTimeUnitMultiplier(f.unit); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n%-30s %12s %12s %8s %22s  %s\n", "plugin / baseline (CPU time)", "plugin ns", "baseline ns",
+                "ratio", "allocs/iter (p / b)", "goal");
+    for (const std::string& name : reporter.order) {
+        auto at = name.find("/plugin");
+        if (at == std::string::npos)
+            continue;
+        std::string baselineName = name;
+        baselineName.replace(at, 7, "/baseline");
+        auto base = reporter.figures.find(baselineName);
+        if (base == reporter.figures.end())
+            continue;
+        const Figure& plugin = reporter.figures[name];
+        double ratio = nanoseconds(plugin) / nanoseconds(base->second);
+        std::string goal;
+        for (const Goal& g : goals)
+            if (name == g.name)
+                goal = (ratio <= g.maxRatio ? "met, <= " : "MISSED, <= ") + std::to_string(g.maxRatio).substr(0, 4) + "x";
+        std::string shown = name;
+        shown.erase(at, 7);
+        std::printf("%-30s %12.1f %12.1f %7.2fx %10.2f / %9.2f  %s\n", shown.c_str(), nanoseconds(plugin),
+                    nanoseconds(base->second), ratio, plugin.allocsPerIter, base->second.allocsPerIter, goal.c_str());
+    }
+    return 0;
+}

@@ -1,0 +1,83 @@
+// The settings page per frame, against the same Dear ImGui calls made with no
+// plugin logic. Both draw into the same kind of headless context; the plugin
+// draws with the module's own copy of Dear ImGui.
+
+#include "alloc_count.h"
+#include "bench_plugin.h"
+#include "headless_ui.h"
+
+namespace {
+
+using rotavo_bench::BenchPlugin;
+using rotavo_bench::HeadlessUi;
+
+void tooltip(const char* text)
+{
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s", text);
+}
+
+// The page's widgets in the page's order, on constant values.
+void drawBarePage(const std::vector<std::string>& names)
+{
+    ImGui::TextUnformatted(
+        "A plugin that shuffles/cycles between selected presets in your garage after a set amount of games.");
+    bool enabled = true, locked = false;
+    ImGui::Checkbox("Enable plugin", &enabled);
+    tooltip("Enables the plugin.");
+    ImGui::Checkbox("Lock Preset", &locked);
+    tooltip("Locks your current preset, pauses game-shuffle cycle (Change Preset button still available)");
+    ImGui::RadioButton("Shuffle Presets", true);
+    ImGui::SameLine();
+    tooltip("Shuffles presets randomly.");
+    ImGui::RadioButton("Cycle Presets", false);
+    tooltip("Cycles through presets in garage order.");
+    ImGui::Button("Change Preset");
+    tooltip("Based on above switch, shuffles randomly OR changes to next enabled preset.");
+    int range = 3;
+    ImGui::SliderInt("Number of Games", &range, 1, 25, "%d", 0);
+    ImGui::Spacing();
+    ImGui::Spacing();
+    ImGui::Separator();
+    ImGui::Spacing();
+    ImGui::Spacing();
+    ImGui::Text("Select the checkboxes to enable presets!");
+    ImGui::BeginChild("PresetMenu", ImVec2(300, 300), true, 0);
+    for (const auto& name : names) {
+        bool flag = true;
+        ImGui::Checkbox(name.c_str(), &flag);
+    }
+    ImGui::EndChild();
+    ImGui::Button("Check All");
+    ImGui::SameLine();
+    ImGui::Button("Uncheck All");
+}
+
+void renderSettingsPlugin(benchmark::State& state)
+{
+    BenchPlugin bench(int(state.range(0)));
+    HeadlessUi ui;
+    auto* page = bench.loaded().settingsWindow();
+    page->SetUiContext(reinterpret_cast<uintptr_t>(ui.context()));
+    ui.frame([&] { page->RenderSettings(); });
+    uint64_t before = allocationCount();
+    for (auto _ : state)
+        ui.frame([&] { page->RenderSettings(); });
+    rotavo_bench::reportAllocations(state, before);
+}
+
+void renderSettingsBaseline(benchmark::State& state)
+{
+    HeadlessUi ui;
+    const auto names = rotavo_bench::garageOf(int(state.range(0)));
+    ui.frame([&] { drawBarePage(names); });
+    uint64_t before = allocationCount();
+    for (auto _ : state)
+        ui.frame([&] { drawBarePage(names); });
+    rotavo_bench::reportAllocations(state, before);
+}
+
+} // namespace
+
+BENCHMARK(renderSettingsPlugin)->Name("RenderSettings/plugin")->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(renderSettingsBaseline)->Name("RenderSettings/baseline")->Arg(10)->Arg(100)->Arg(1000);
