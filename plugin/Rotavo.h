@@ -40,6 +40,11 @@ public:
     void changePreset();
 
 private:
+    // The PresetStore text updatePresetList is writing, while it writes it.
+    const std::string* storeTextBeingWritten = nullptr;
+    // The positions of presetNames in name order, as updatePresetList last sorted them.
+    std::vector<uint32_t> presetNameOrder;
+
     void registerSettings();
     void countMatchTime();
     void checkGameCount();

@@ -132,6 +132,20 @@ std::shared_ptr<CVarRecord> Host::findRecord(const std::string& name) const
 
 CVarWrapper Host::findCvar(const std::string& name) const { return CVarWrapper(findRecord(name)); }
 
+void Host::removeCvar(const std::string& name)
+{
+    std::shared_ptr<CVarRecord> removed = findRecord(name);
+    if (!removed)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        std::erase(cvars_, removed);
+    }
+    // Its callbacks are plugin code: they go now, not with the last handle.
+    std::lock_guard lock(removed->mutex);
+    removed->callbacks.clear();
+}
+
 std::vector<CVarWrapper> Host::cvars() const
 {
     std::lock_guard lock(mutex_);

@@ -1,12 +1,13 @@
 // The host's sessions and game thread: hooks, the Execute queue and the game state.
 
 #include <algorithm>
+#include <utility>
 
 #include "host.h"
 
 namespace corvex::sdk {
 
-Host::Host() : garage_(std::make_shared<GarageRecord>()) {}
+Host::Host() : hooks_(std::make_shared<const std::vector<Hook>>()), garage_(std::make_shared<GarageRecord>()) {}
 
 Host& Host::get()
 {
@@ -19,7 +20,7 @@ void Host::reset()
     // Move everything out first: destroying plugin callbacks must not happen under our lock.
     std::vector<std::shared_ptr<CVarRecord>> cvars;
     std::vector<Notifier> notifiers;
-    std::vector<Hook> hooks;
+    auto hooks = std::make_shared<const std::vector<Hook>>();
     std::vector<QueuedTask> tasks;
     {
         std::lock_guard lock(mutex_);
@@ -56,7 +57,7 @@ void Host::closeSession(const PluginSession& session)
 {
     std::vector<std::shared_ptr<CVarRecord>> cvars;
     std::vector<Notifier> notifiers;
-    std::vector<Hook> hooks;
+    std::shared_ptr<const std::vector<Hook>> hooks;
     std::vector<QueuedTask> tasks;
     {
         std::lock_guard lock(mutex_);
@@ -74,8 +75,12 @@ void Host::closeSession(const PluginSession& session)
         cvars_.erase(std::remove_if(cvars_.begin(), cvars_.end(), [&](auto& r) { return r->owner == session.id; }),
                      cvars_.end());
         take(notifiers_, notifiers);
-        take(hooks_, hooks);
         take(tasks_, tasks);
+        auto kept = std::make_shared<std::vector<Hook>>();
+        for (auto& h : *hooks_)
+            if (h.owner != session.id)
+                kept->push_back(h);
+        hooks = std::exchange(hooks_, std::move(kept));
     }
     // The callbacks are the module's code: they go now, while the module is still loaded.
     for (auto& r : cvars) {
@@ -86,30 +91,32 @@ void Host::closeSession(const PluginSession& session)
 
 void Host::hookEvent(uint64_t owner, const std::string& eventName, GameWrapper::EventCallback cb)
 {
+    std::shared_ptr<const std::vector<Hook>> old; // released outside the lock
     std::lock_guard lock(mutex_);
-    hooks_.push_back(Hook{owner, eventName, std::move(cb)});
+    auto hooks = std::make_shared<std::vector<Hook>>(*hooks_);
+    hooks->push_back(Hook{owner, eventName, std::move(cb)});
+    old = std::exchange(hooks_, std::move(hooks));
 }
 
 std::vector<std::string> Host::hookedEvents() const
 {
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
-    for (auto& h : hooks_)
+    for (auto& h : *hooks_)
         out.push_back(h.eventName);
     return out;
 }
 
 void Host::raiseEvent(const std::string& eventName)
 {
-    std::vector<GameWrapper::EventCallback> callbacks;
+    std::shared_ptr<const std::vector<Hook>> hooks;
     {
         std::lock_guard lock(mutex_);
-        for (auto& h : hooks_)
-            if (h.eventName == eventName)
-                callbacks.push_back(h.callback);
+        hooks = hooks_;
     }
-    for (auto& cb : callbacks)
-        cb(eventName);
+    for (auto& h : *hooks)
+        if (h.eventName == eventName)
+            h.callback(eventName);
 }
 
 void Host::queueTask(uint64_t owner, GameWrapper::Task task, std::shared_ptr<PluginSession> session)

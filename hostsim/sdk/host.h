@@ -45,6 +45,8 @@ public:
                              const std::string& description, bool searchable, bool hasMin, float min,
                              bool hasMax, float max, bool saveToCfg);
     CVarWrapper findCvar(const std::string& name) const;
+    // Forgets one variable as if it had never been registered (tests take one away).
+    void removeCvar(const std::string& name);
     std::vector<CVarWrapper> cvars() const; // in registration order
     void registerNotifier(uint64_t owner, const std::string& name, CVarManagerWrapper::NotifierCallback cb,
                           const std::string& description, unsigned char permissions);
@@ -132,7 +134,9 @@ private:
     std::function<void(const std::string&)> sink_;
     std::vector<std::shared_ptr<CVarRecord>> cvars_;
     std::vector<Notifier> notifiers_;
-    std::vector<Hook> hooks_;
+    // Replaced, never changed in place: raiseEvent takes the current list without
+    // copying it and calls the hooks outside the lock.
+    std::shared_ptr<const std::vector<Hook>> hooks_;
     std::vector<QueuedTask> tasks_;
     std::filesystem::path dataDir_;
     std::map<std::string, std::string> kept_;

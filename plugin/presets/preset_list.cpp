@@ -1,6 +1,7 @@
 // The preset list and the stored selection: one digit per preset, in garage order.
 
 #include <algorithm>
+#include <numeric>
 #include <string_view>
 
 #include "../Rotavo.h"
@@ -46,29 +47,59 @@ void Rotavo::updatePresetList()
     StoredFlags storedFlags(stored);
 
     presetNames.clear();
-    for (int i = 0; i < presets.Count(); ++i) {
+    for (int i = 0; i < presets.Count(); ++i)
         presetNames.push_back(presets.Get(i).GetName());
-        // Stored digits apply as loadPresetStore applies them: a later position of a
-        // repeated name wins, so the kept text means the same whenever the garage loads.
-        if (firstList)
-            presetEnabled.insert_or_assign(presetNames.back(), storedFlags.at(presetNames.size() - 1));
-        else
-            presetEnabled.try_emplace(presetNames.back(), true);
+
+    // Positions in name order (byte-wise, as the map orders its keys), then in garage
+    // order, so the map is walked once beside them instead of looked up per name; the
+    // result is that of looking each name up in turn. The last call's order is kept
+    // and used again when it still sorts the list, as it does while the garage stays.
+    auto before = [&](uint32_t a, uint32_t b) {
+        int c = presetNames[a].compare(presetNames[b]);
+        return c != 0 ? c < 0 : a < b;
+    };
+    std::vector<uint32_t>& order = presetNameOrder;
+    if (order.size() != presetNames.size() || !std::is_sorted(order.begin(), order.end(), before)) {
+        order.resize(presetNames.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::sort(order.begin(), order.end(), before);
     }
 
-    // Drop the entries of names that are gone.
-    std::vector<std::string_view> sorted(presetNames.begin(), presetNames.end());
-    std::sort(sorted.begin(), sorted.end());
-    for (auto it = presetEnabled.begin(); it != presetEnabled.end();) {
-        if (std::binary_search(sorted.begin(), sorted.end(), std::string_view(it->first)))
-            ++it;
-        else
-            it = presetEnabled.erase(it);
+    std::string text(presetNames.size(), '1'); // what encodePresetStore gives afterwards
+    auto entry = presetEnabled.begin();
+    for (size_t first = 0; first < order.size();) {
+        const std::string& name = presetNames[order[first]];
+        size_t end = first + 1;
+        while (end < order.size() && presetNames[order[end]] == name)
+            ++end;
+        // Entries whose names sort before this one are gone from the garage.
+        while (entry != presetEnabled.end() && entry->first < name)
+            entry = presetEnabled.erase(entry);
+        bool exists = entry != presetEnabled.end() && entry->first == name;
+        if (firstList) {
+            // Stored digits apply as loadPresetStore applies them: a later position of a
+            // repeated name wins, so the kept text means the same whenever the garage loads.
+            bool flag = storedFlags.at(order[end - 1]);
+            if (exists)
+                entry->second = flag;
+            else
+                entry = presetEnabled.emplace_hint(entry, name, flag);
+        } else if (!exists) {
+            entry = presetEnabled.emplace_hint(entry, name, true); // a new name comes in ticked
+        }
+        for (size_t k = first; k < end; ++k)
+            text[order[k]] = entry->second ? '1' : '0';
+        ++entry;
+        first = end;
     }
+    presetEnabled.erase(entry, presetEnabled.end());
 
     // An empty list means the garage has not loaded: the kept text stays.
-    if (!presetNames.empty())
-        consoleManager->getCvar("PresetStore").setValue(encodePresetStore());
+    if (!presetNames.empty()) {
+        storeTextBeingWritten = &text;
+        consoleManager->getCvar("PresetStore").setValue(text);
+        storeTextBeingWritten = nullptr;
+    }
 }
 
 std::string Rotavo::encodePresetStore()
@@ -87,6 +118,10 @@ void Rotavo::loadPresetStore(CVarWrapper cvar)
 {
     std::string text = cvar.getStringValue();
     std::lock_guard lock(presetMutex);
+    // The text updatePresetList is writing encodes the selection as it stands:
+    // applying it would change nothing.
+    if (storeTextBeingWritten && text == *storeTextBeingWritten)
+        return;
     size_t k = std::min(text.size(), presetNames.size());
     for (size_t i = 0; i < k; ++i) {
         if (!isDigit(text[i]))

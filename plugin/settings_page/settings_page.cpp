@@ -1,6 +1,10 @@
 // The plugin's page in the host's settings menu, drawn with Dear ImGui.
 
+#include <cfloat>
+#include <cstring>
+
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "../Rotavo.h"
 
@@ -18,6 +22,26 @@ void cvarCheckbox(CVarWrapper& cvar, const char* label)
     bool value = cvar.getBoolValue();
     if (ImGui::Checkbox(label, &value))
         cvar.setValue(value ? 1 : 0);
+}
+
+// Whether Dear ImGui will leave out the next check box, labelled `label`, by its own
+// clipping rule (ImGui::IsClippedEx, as Checkbox applies it). Below the region a box
+// of any height is out of sight; above it, a box one frame high, which it is unless
+// its label runs over several lines.
+bool checkboxClipped(const std::string& label)
+{
+    ImGuiWindow* window = ImGui::GetCurrentWindowRead();
+    const char* text = label.c_str();
+    ImVec2 pos = window->DC.CursorPos;
+    ImRect box(pos, ImVec2(FLT_MAX, FLT_MAX));
+    if (pos.y < window->ClipRect.Max.y) {
+        if (std::strchr(text, '\n'))
+            return false;
+        box.Max.y = pos.y + ImGui::GetFrameHeight();
+    }
+    if (box.Overlaps(window->ClipRect))
+        return false;
+    return ImGui::IsClippedEx(box, window->GetIDNoKeepAlive(text));
 }
 
 } // namespace
@@ -81,8 +105,13 @@ void Rotavo::RenderSettings()
     ImGui::BeginChild("PresetMenu", ImVec2(300, 300), true, 0);
     for (size_t i = 0; i < presetNames.size(); ++i) {
         std::string name = presetNames[i];
-        auto it = presetEnabled.find(name);
-        bool flag = it == presetEnabled.end() || it->second;
+        // A check box Dear ImGui leaves out never reads its value nor reports a click:
+        // the flag is looked up only for the lines that are drawn.
+        bool flag = true;
+        if (!checkboxClipped(name)) {
+            auto it = presetEnabled.find(name);
+            flag = it == presetEnabled.end() || it->second;
+        }
         if (ImGui::Checkbox(name.c_str(), &flag))
             presetEnabled.insert_or_assign(name, flag);
     }
