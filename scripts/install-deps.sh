@@ -8,6 +8,7 @@ packages=(
   libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
   libimgui-dev libstb-dev
   libglfw3-dev libgl-dev libgl1-mesa-dri xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()
