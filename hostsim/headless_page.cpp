@@ -1,6 +1,7 @@
 #include "headless_page.h"
 
 #include <cfloat>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -95,11 +96,12 @@ void HeadlessPage::frame()
     last_ = PageCapture{};
     size_t start = 0;
     while (start < captured_.size()) {
-        size_t end = captured_.find('\n', start);
+        // Dear ImGui ends captured lines with IM_NEWLINE: "\r\n" on Windows.
+        size_t end = captured_.find(IM_NEWLINE, start);
         if (end == std::string::npos)
             end = captured_.size();
         last_.lines.push_back(captured_.substr(start, end - start));
-        start = end + 1;
+        start = end + std::strlen(IM_NEWLINE);
     }
     // A tooltip is placed to the right of or below the mouse, so its text is
     // the capture's last line; nothing after it was captured.
