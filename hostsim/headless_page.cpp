@@ -132,7 +132,9 @@ ImGuiWindow* HeadlessPage::presetMenuWindow() const
 
 bool HeadlessPage::find(const std::string& label, Target& target, std::string& error)
 {
-    if (!pageWindow())
+    // A window's first frames focus it and pick its first item for navigation,
+    // which would replace the item focused here.
+    while (!pageWindow() || ctx_->FrameCount < 3)
         frame();
     ImGuiContext& g = *ctx_;
     ImGuiWindow* windows[] = {pageWindow(), presetMenuWindow()};
@@ -156,25 +158,71 @@ bool HeadlessPage::find(const std::string& label, Target& target, std::string& e
         const ImRect& rel = window->NavRectRel[ImGuiNavLayer_Main];
         target.rect = ImGui::WindowRectRelToAbs(window, rel);
 
-        ImRect shown = target.rect;
-        shown.ClipWith(window->InnerClipRect);
-        if (shown.GetWidth() > 0.0f && shown.GetHeight() >= target.rect.GetHeight())
-            return true;
-        {
-            ContextScope scope(ctx_);
-            ImGui::ScrollToRect(window, target.rect);
-        }
-        frame();
-        target.rect = ImGui::WindowRectRelToAbs(window, rel);
-        shown = target.rect;
-        shown.ClipWith(window->InnerClipRect);
-        if (g.NavId == id && shown.GetWidth() > 0.0f && shown.GetHeight() >= target.rect.GetHeight())
+        if (countLinesEndingWith(label) > 1)
+            findFirstOfEqualLabels(target);
+        if (scrollIntoView(target.window, target.rect))
             return true;
         error = fmt::format("cannot scroll \"{}\" into view", label);
         return false;
     }
     error = fmt::format("no widget labelled \"{}\" on the page", label);
     return false;
+}
+
+// Whether all of `rect` (in the window's content, relative to its start) is on
+// screen, scrolling to it if need be; `rect` comes back on screen.
+bool HeadlessPage::scrollIntoView(ImGuiWindow* window, ImRect& rect)
+{
+    auto visible = [&](const ImRect& r) {
+        ImRect shown = r;
+        shown.ClipWith(window->InnerClipRect);
+        return shown.GetWidth() > 0.0f && shown.GetHeight() >= r.GetHeight();
+    };
+    if (visible(rect))
+        return true;
+    ImRect rel = ImGui::WindowRectAbsToRel(window, rect);
+    {
+        ContextScope scope(ctx_);
+        ImGui::ScrollToRect(window, rect);
+    }
+    frame();
+    rect = ImGui::WindowRectRelToAbs(window, rel);
+    return visible(rect);
+}
+
+int HeadlessPage::countLinesEndingWith(const std::string& label) const
+{
+    int n = 0;
+    for (const auto& line : last_.lines)
+        if (line.size() > label.size() && line.compare(line.size() - label.size(), label.size(), label) == 0 &&
+            line[line.size() - label.size() - 1] == ' ')
+            ++n;
+    return n;
+}
+
+// Equal labels share one id, and the navigation system reports the last of them,
+// while the first one takes every release of the mouse. Walks up the window's
+// lines under the mouse, asking Dear ImGui which item each one is.
+void HeadlessPage::findFirstOfEqualLabels(Target& target)
+{
+    ImGuiWindow* window = target.window;
+    const float step = target.rect.GetHeight() + ctx_->Style.ItemSpacing.y;
+    const ImRect last = ImGui::WindowRectAbsToRel(window, target.rect);
+    ImRect first = last;
+    for (ImRect probe = last; probe.Min.y - step >= -0.5f;) {
+        probe.TranslateY(-step);
+        ImRect onScreen = ImGui::WindowRectRelToAbs(window, probe);
+        if (!scrollIntoView(window, onScreen))
+            break;
+        ImRect shown = onScreen;
+        shown.ClipWith(window->InnerClipRect);
+        mouse_ = ImFloor(shown.GetCenter());
+        frame();
+        if (ctx_->HoveredId == target.id)
+            first = probe;
+    }
+    parkMouse();
+    target.rect = ImGui::WindowRectRelToAbs(window, first);
 }
 
 bool HeadlessPage::pointAt(const std::string& label, const Target& target, std::string& error)

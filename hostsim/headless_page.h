@@ -20,7 +20,9 @@ namespace corvex::sim {
 
 // What one frame of the page showed, as Dear ImGui's text capture wrote it:
 // check boxes as [x] or [ ], radio buttons as (x) or ( ), buttons as [ Label ],
-// sliders as { value } Label, the items of one line separated by a space.
+// sliders as { value } Label, the items of one line separated by a space. A new
+// line starts where an item is drawn lower than the one before it, so an item
+// scrolled up out of a region joins the line above.
 struct PageCapture {
     std::vector<std::string> lines;
     // The text of the tooltip shown in that frame.
@@ -66,6 +68,9 @@ private:
         ImRect rect; // on screen
     };
     bool find(const std::string& label, Target& target, std::string& error);
+    bool scrollIntoView(ImGuiWindow* window, ImRect& rect);
+    int countLinesEndingWith(const std::string& label) const;
+    void findFirstOfEqualLabels(Target& target);
     bool pointAt(const std::string& label, const Target& target, std::string& error);
     void parkMouse();
     static void receiveCapture(void* self, const char* text);

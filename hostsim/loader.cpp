@@ -52,7 +52,9 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::filesystem::path& pa
 LoadedPlugin::~LoadedPlugin()
 {
     auto& host = corvex::sdk::Host::get();
-    owner_->onUnload();
+    // The host may have let the object go already, while the module stayed.
+    if (owner_)
+        owner_->onUnload();
     host.storeKeptValues(*session_);
     descriptor_->destroyFn();
     owner_.reset();

@@ -1,0 +1,337 @@
+// The settings page as the host's drawing pass shows it and a user works it.
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include <gmock/gmock.h>
+
+#include "support/page_fixture.h"
+
+namespace {
+
+using rotavo_test::PageTest;
+
+const std::vector<std::string> kTopOfPage = {
+    "A plugin that shuffles/cycles between selected presets in your garage after a set amount of games.",
+    "[x] Enable plugin",
+    "[ ] Lock Preset",
+    "(x) Shuffle Presets ( ) Cycle Presets",
+    "[ Change Preset ]",
+    "{ 3 } Number of Games",
+    "--------------------------------",
+    "Select the checkboxes to enable presets!",
+};
+
+std::vector<std::string> firstLines(size_t n) { return {kTopOfPage.begin(), kTopOfPage.begin() + n}; }
+
+TEST_F(PageTest, DrawsEveryStepInOrderInTheHostsWindow)
+{
+    host().setGarage({"Alpha", "Bravo", "Charlie"});
+    load();
+    page().frame();
+
+    std::vector<std::string> want = kTopOfPage;
+    want.insert(want.end(), {"[x] Alpha", "[x] Bravo", "[x] Charlie", "[ Check All ] [ Uncheck All ]"});
+    EXPECT_EQ(lines(), want);
+    EXPECT_FALSE(page().last().tooltip);
+    ASSERT_NE(page().pageWindow(), nullptr);
+    EXPECT_STREQ(page().pageWindow()->Name, "Rotavo");
+    EXPECT_EQ(plugin().settingsWindow()->GetMenuTitle(), "Rotavo");
+}
+
+TEST_F(PageTest, MissingVariableEndsThePageAtItsStep)
+{
+    const struct {
+        const char* missing;
+        size_t linesShown;
+    } table[] = {
+        {"rv_enabled", 1},
+        {"LockPreset", 2},
+        {"ChangeMode", 3},
+        {"game_range", 5}, // the mode choice and "Change Preset" come before the slider
+    };
+    host().setGarage({"Alpha"});
+    for (const auto& row : table) {
+        load();
+        host().removeCvar(row.missing);
+        page().frame();
+        EXPECT_EQ(lines(), firstLines(row.linesShown)) << row.missing << " missing";
+        EXPECT_EQ(page().presetMenuWindow(), nullptr) << row.missing << " missing";
+        unloadPlugin();
+    }
+}
+
+TEST_F(PageTest, ModeChoiceFollowsItsTable)
+{
+    const struct {
+        int read;
+        const char* click; // nullptr: no click in the frame
+        bool shuffleShown;
+        bool cycleShown;
+        int written;
+    } table[] = {
+        {0, nullptr, true, false, 0},
+        {1, nullptr, false, true, 1},
+        {1, "Shuffle Presets", false, false, 0},
+        {0, "Cycle Presets", true, false, 1},
+        {0, "Shuffle Presets", true, false, 0},
+        {1, "Cycle Presets", false, true, 1},
+    };
+    host().setGarage({"Alpha", "Bravo"});
+    load();
+    ImRect shuffle = locate("Shuffle Presets");
+    ImRect cycle = locate("Cycle Presets");
+
+    for (const auto& row : table) {
+        std::string name = std::to_string(row.read) + (row.click ? std::string(", click ") + row.click : ", no click");
+        console("ChangeMode " + std::to_string(row.read));
+        page().frame();
+        auto writes = countWrites("ChangeMode");
+        int before = frameCount();
+        if (row.click)
+            click(row.click);
+        else
+            page().frame();
+        // What the frame of the click drew, and what it wrote.
+        EXPECT_EQ(page().markDrawnIn(shuffle), row.shuffleShown) << name;
+        EXPECT_EQ(page().markDrawnIn(cycle), row.cycleShown) << name;
+        EXPECT_EQ(cvarInt("ChangeMode"), row.written) << name;
+        EXPECT_EQ(*writes, frameCount() - before) << name << ": ChangeMode is written in every frame";
+
+        // From the next frame on, the choice shown follows the value written.
+        page().frame();
+        EXPECT_EQ(page().markDrawnIn(shuffle), row.written == 0) << name;
+        EXPECT_EQ(page().markDrawnIn(cycle), row.written == 1) << name;
+    }
+}
+
+TEST_F(PageTest, SwitchesWriteTheirVariableInTheFrameOfTheClick)
+{
+    const struct {
+        const char* label;
+        const char* variable;
+        const char* after;
+        const char* shown;
+    } table[] = {
+        {"Enable plugin", "rv_enabled", "0", "[ ] Enable plugin"},
+        {"Enable plugin", "rv_enabled", "1", "[x] Enable plugin"},
+        {"Lock Preset", "LockPreset", "1", "[x] Lock Preset"},
+        {"Lock Preset", "LockPreset", "0", "[ ] Lock Preset"},
+    };
+    host().setGarage({"Alpha"});
+    load();
+    for (const auto& row : table) {
+        click(row.label);
+        EXPECT_EQ(cvar(row.variable), row.after) << row.label;
+        page().frame();
+        EXPECT_THAT(lines(), testing::Contains(row.shown));
+    }
+    // Switched off and locked, every widget is still there and works.
+    console("rv_enabled 0");
+    console("LockPreset 1");
+    click("Cycle Presets");
+    EXPECT_EQ(cvar("ChangeMode"), "1");
+    click("Alpha");
+    page().frame();
+    EXPECT_THAT(lines(), testing::Contains("[ ] Alpha"));
+}
+
+TEST_F(PageTest, FiveWidgetsCarryATooltip)
+{
+    const struct {
+        const char* label;
+        const char* tooltip; // nullptr: none
+    } table[] = {
+        {"Enable plugin", "Enables the plugin."},
+        {"Lock Preset", "Locks your current preset, pauses game-shuffle cycle (Change Preset button still available)"},
+        {"Shuffle Presets", "Shuffles presets randomly."},
+        {"Cycle Presets", "Cycles through presets in garage order."},
+        {"Change Preset", "Based on above switch, shuffles randomly OR changes to next enabled preset."},
+        {"Number of Games", nullptr},
+        {"Alpha", nullptr},
+        {"Check All", nullptr},
+        {"Uncheck All", nullptr},
+    };
+    host().setGarage({"Alpha"});
+    load();
+    for (const auto& row : table) {
+        hover(row.label);
+        const auto& shown = page().last().tooltip;
+        if (row.tooltip)
+            EXPECT_EQ(shown, std::optional<std::string>(row.tooltip)) << row.label;
+        else
+            EXPECT_FALSE(shown) << row.label << " shows \"" << shown.value_or("") << "\"";
+    }
+    // A click leaves the mouse off the page: the next frame shows no tooltip.
+    click("Enable plugin");
+    page().frame();
+    EXPECT_FALSE(page().last().tooltip);
+}
+
+TEST_F(PageTest, EqualNamesShareOneEntry)
+{
+    host().setGarage({"Alpha", "Bravo", "Alpha"});
+    load();
+    page().frame();
+    auto before = lines();
+    EXPECT_EQ(std::count(before.begin(), before.end(), "[x] Alpha"), 2);
+
+    auto storeWrites = countWrites("PresetStore");
+    click("Alpha");
+    page().frame();
+    auto shown = lines();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "[ ] Alpha"), 2);
+    EXPECT_EQ(rotavo().presetEnabled, (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", true}}));
+
+    // The page keeps the selection in memory; PresetStore gets it at unload.
+    EXPECT_EQ(*storeWrites, 0);
+    EXPECT_EQ(cvar("PresetStore"), "111");
+    unloadPlugin();
+    EXPECT_EQ(host().readKeptValues()["PresetStore"], "010");
+}
+
+TEST_F(PageTest, EqualNamesFarApartAreOneCheckBox)
+{
+    std::vector<std::string> garage = {"Alpha"};
+    for (int i = 0; i < 30; ++i)
+        garage.push_back("Filler " + std::to_string(i));
+    garage.push_back("Alpha");
+    host().setGarage(garage);
+    load();
+    click("Alpha");
+    EXPECT_FALSE(rotavo().presetEnabled.at("Alpha"));
+    click("Alpha");
+    EXPECT_TRUE(rotavo().presetEnabled.at("Alpha"));
+}
+
+TEST_F(PageTest, CheckAllAndUncheckAllTouchOnlyTheListedNames)
+{
+    host().setGarage({"Alpha", "Bravo", "Charlie"});
+    load();
+    auto& selection = rotavo().presetEnabled;
+    selection["Alpha"] = false;
+    selection.erase("Bravo");
+    selection["Ghost"] = false; // a name the list does not hold
+
+    click("Check All");
+    EXPECT_EQ(selection,
+              (std::map<std::string, bool>{{"Alpha", true}, {"Bravo", true}, {"Charlie", true}, {"Ghost", false}}));
+
+    selection["Ghost"] = true;
+    selection.erase("Charlie");
+    click("Uncheck All");
+    EXPECT_EQ(selection,
+              (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", false}, {"Charlie", false}, {"Ghost", true}}));
+}
+
+TEST_F(PageTest, GameRangeOutsideTheSliderIsShownUnchanged)
+{
+    host().setGarage({"Alpha"});
+    load();
+    for (const char* value : {"0", "26", "40", "-3", "25", "1"}) {
+        console(std::string("game_range ") + value);
+        auto writes = countWrites("game_range");
+        page().frame();
+        page().frame();
+        EXPECT_THAT(lines(), testing::Contains(std::string("{ ") + value + " } Number of Games"));
+        EXPECT_EQ(cvar("game_range"), value);
+        EXPECT_EQ(*writes, 0) << "game_range " << value << " was rewritten";
+    }
+}
+
+TEST_F(PageTest, SliderTextEntryIsWrittenWithoutClamping)
+{
+    host().setGarage({"Alpha"});
+    load();
+    for (int value : {7, 30, 25, 0, 1}) {
+        std::string error;
+        ASSERT_TRUE(page().setSlider("Number of Games", value, error)) << error;
+        EXPECT_EQ(cvarInt("game_range"), value);
+        page().frame();
+        EXPECT_THAT(lines(), testing::Contains("{ " + std::to_string(value) + " } Number of Games"));
+    }
+}
+
+TEST_F(PageTest, ChangePresetQueuesTheCommandForTheGameThread)
+{
+    const struct {
+        const char* setting; // a console line before the click, or nullptr
+        int equippedAfterQueue;
+    } table[] = {
+        {nullptr, 1},
+        {"LockPreset 1", 2}, // a locked preset still switches on request
+        {"rv_enabled 0", 2}, // queued all the same; the command then refuses
+    };
+    host().setGarage({"Alpha", "Bravo", "Charlie"});
+    load();
+    console("ChangeMode 1");
+    int commands = 0;
+    for (const auto& row : table) {
+        std::string name = row.setting ? row.setting : "plain";
+        if (row.setting)
+            console(row.setting);
+        int equipped = host().equippedIndex();
+        click("Change Preset");
+        EXPECT_EQ(host().equippedIndex(), equipped) << name << ": switched during the frame";
+        EXPECT_EQ(host().queuedTasks(), 1u) << name;
+        EXPECT_EQ(logCount("] ChangePreset"), commands) << name;
+
+        EXPECT_EQ(host().runGameStep(), 1u) << name;
+        EXPECT_EQ(host().equippedIndex(), row.equippedAfterQueue) << name;
+        EXPECT_EQ(logCount("] ChangePreset"), ++commands) << name;
+    }
+}
+
+TEST_F(PageTest, EmptyListDrawsAnEmptyRegion)
+{
+    host().setGarage({});
+    load();
+    page().frame();
+    auto shown = lines();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2], "Select the checkboxes to enable presets!");
+    EXPECT_EQ(shown.back(), "[ Check All ] [ Uncheck All ]");
+
+    ImGuiWindow* region = page().presetMenuWindow();
+    ASSERT_NE(region, nullptr);
+    EXPECT_TRUE(region->Active);
+    EXPECT_EQ(region->Size.x, 300.0f);
+    EXPECT_EQ(region->Size.y, 300.0f);
+    EXPECT_EQ(region->WindowBorderSize, 1.0f);
+
+    click("Check All");
+    click("Uncheck All");
+    EXPECT_TRUE(rotavo().presetEnabled.empty());
+}
+
+TEST_F(PageTest, LongListScrollsInsideTheRegion)
+{
+    std::vector<std::string> garage;
+    for (int i = 0; i < 40; ++i)
+        garage.push_back("Preset " + std::to_string(i));
+    host().setGarage(garage);
+    load();
+
+    click("Preset 39");
+    EXPECT_FALSE(rotavo().presetEnabled.at("Preset 39"));
+    ImGuiWindow* region = page().presetMenuWindow();
+    ASSERT_NE(region, nullptr);
+    EXPECT_GT(region->Scroll.y, 0.0f);
+    EXPECT_EQ(region->Size.y, 300.0f);
+
+    // Every line is captured, scrolled away or not, and the buttons stay below the region.
+    page().frame();
+    auto shown = lines();
+    EXPECT_EQ(shown.back(), "[ Check All ] [ Uncheck All ]");
+    EXPECT_THAT(shown, testing::Contains("[x] Preset 1"));
+    EXPECT_THAT(shown, testing::Contains("[ ] Preset 39"));
+    ImRect buttons = locate("Check All");
+    EXPECT_GE(buttons.Min.y, region->Rect().Max.y);
+
+    click("Preset 0");
+    EXPECT_FALSE(rotavo().presetEnabled.at("Preset 0"));
+    EXPECT_LT(region->Scroll.y, 20.0f);
+}
+
+} // namespace

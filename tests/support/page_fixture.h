@@ -1,0 +1,81 @@
+#pragma once
+
+// A loaded plugin with the host's headless drawing pass over its settings page.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../plugin/Rotavo.h"
+#include "headless_page.h"
+#include "support/plugin_fixture.h"
+
+namespace rotavo_test {
+
+class PageTest : public PluginTest {
+protected:
+    void TearDown() override
+    {
+        page_.reset(); // the drawing pass goes before the plugin it draws
+        PluginTest::TearDown();
+    }
+
+    Rotavo& rotavo() { return static_cast<Rotavo&>(plugin().plugin()); }
+
+    corvex::sim::HeadlessPage& page()
+    {
+        if (!page_)
+            page_ = std::make_unique<corvex::sim::HeadlessPage>(*plugin().settingsWindow());
+        return *page_;
+    }
+
+    void unloadPlugin()
+    {
+        page_.reset();
+        unload();
+    }
+
+    void click(const std::string& label)
+    {
+        std::string error;
+        ASSERT_TRUE(page().click(label, error)) << error;
+    }
+
+    void hover(const std::string& label)
+    {
+        std::string error;
+        ASSERT_TRUE(page().hover(label, error)) << error;
+    }
+
+    ImRect locate(const std::string& label)
+    {
+        std::string error;
+        auto rect = page().locate(label, error);
+        EXPECT_TRUE(rect) << error;
+        return rect.value_or(ImRect());
+    }
+
+    // The last frame's capture without the blank line a separator leaves.
+    std::vector<std::string> lines()
+    {
+        std::vector<std::string> out;
+        for (const auto& line : page().last().lines)
+            if (!line.empty())
+                out.push_back(line);
+        return out;
+    }
+
+    // Counts the assignments of a variable from now on.
+    std::shared_ptr<int> countWrites(const std::string& name)
+    {
+        auto count = std::make_shared<int>(0);
+        host().findCvar(name).addOnValueChanged([count](std::string, CVarWrapper) { ++*count; });
+        return count;
+    }
+
+    int frameCount() { return page().context()->FrameCount; }
+
+    std::unique_ptr<corvex::sim::HeadlessPage> page_;
+};
+
+} // namespace rotavo_test
