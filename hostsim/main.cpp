@@ -8,13 +8,18 @@
 
 #include "script.h"
 #include "sdk/host.h"
+#ifdef CORVEX_SIM_WINDOW
+#include "window.h"
+#endif
 
 namespace {
 
 int usage()
 {
-    std::cerr << "usage: corvex-sim [--plugin PATH] [--data DIR] [SCRIPT...]\n"
-                 "  With no script, reads commands from standard input.\n";
+    std::cerr << "usage: corvex-sim [--plugin PATH] [--data DIR] [--window | --screenshot FILE] [SCRIPT...]\n"
+                 "  With no script, reads commands from standard input.\n"
+                 "  --window           plays the scripts, then shows the settings page in a window\n"
+                 "  --screenshot FILE  plays the scripts, draws the window once into a PNG file\n";
     return 2;
 }
 
@@ -28,11 +33,17 @@ int main(int argc, char** argv)
     sim.pluginPath = executableDir() / moduleFileName("Rotavo");
     sim.dataDir = "corvex-data";
     std::vector<std::string> scripts;
+    bool window = false;
+    std::string screenshot;
 
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if ((a == "--plugin" || a == "--data") && i + 1 < argc) {
             (a == "--plugin" ? sim.pluginPath : sim.dataDir) = argv[++i];
+        } else if (a == "--window") {
+            window = true;
+        } else if (a == "--screenshot" && i + 1 < argc) {
+            screenshot = argv[++i];
         } else if (a == "-h" || a == "--help") {
             usage();
             return 0;
@@ -48,8 +59,14 @@ int main(int argc, char** argv)
     host.setDataDir(sim.dataDir);
     host.setConsoleSink([](const std::string& line) { std::cout << line << "\n"; });
 
+#ifndef CORVEX_SIM_WINDOW
+    if (window || !screenshot.empty()) {
+        std::cerr << "corvex-sim: this build has no window\n";
+        return 2;
+    }
+#endif
     bool ok = true;
-    if (scripts.empty()) {
+    if (scripts.empty() && !window && screenshot.empty()) {
         ok = runScript(sim, std::cin, "stdin", true);
     } else {
         for (auto& path : scripts) {
@@ -65,6 +82,15 @@ int main(int argc, char** argv)
             }
         }
     }
+#ifdef CORVEX_SIM_WINDOW
+    if (ok && (window || !screenshot.empty())) {
+        int code = runWindow(sim, WindowOptions{screenshot});
+        if (code != 0) {
+            sim.unloadPlugin();
+            return code;
+        }
+    }
+#endif
     sim.unloadPlugin(); // keeps the settings in the data folder
     host.setConsoleSink(nullptr);
 
