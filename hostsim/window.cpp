@@ -279,7 +279,7 @@ int runWindow(SimContext& sim, const WindowOptions& options)
     for (const auto& line : Host::get().consoleLines())
         log.add(line);
     Host::get().setConsoleSink([&log](const std::string& line) {
-        std::cout << line << "\n";
+        std::cout << line << std::endl; // seen at once, as the window runs on
         log.add(line);
     });
     // Held shared while a frame draws the page, alone while the game thread
