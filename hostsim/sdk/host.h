@@ -149,10 +149,11 @@ private:
 };
 
 // Splits a line into words as a shell does: blanks separate words, double quotes
-// group them, and a backslash takes the next character as it is.
+// group them, and a backslash takes the next character as it is; inside quotes,
+// \n and \r stand for line breaks.
 // Returns nullopt when a quote is left open.
 CORVEX_SDK_API std::optional<std::vector<std::string>> splitWords(const std::string& line);
-// Quotes a word so that splitWords gives it back unchanged.
+// Quotes a word, on one line, so that splitWords gives it back unchanged.
 CORVEX_SDK_API std::string quoteWord(const std::string& word);
 
 // The console's conversions of a variable's text.

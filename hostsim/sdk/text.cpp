@@ -17,10 +17,22 @@ std::optional<std::vector<std::string>> splitWords(const std::string& line)
     for (size_t i = 0; i < line.size(); ++i) {
         char c = line[i];
         if (quoted) {
+            // Plain characters up to the next quote or backslash go in at once: kept
+            // values can be long.
+            size_t plain = i;
+            while (plain < line.size() && line[plain] != '"' && line[plain] != '\\')
+                ++plain;
+            if (plain > i) {
+                word.append(line, i, plain - i);
+                i = plain - 1;
+                continue;
+            }
             if (c == '"')
                 quoted = false;
             else if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\'))
                 word += line[++i];
+            else if (c == '\\' && i + 1 < line.size() && (line[i + 1] == 'n' || line[i + 1] == 'r'))
+                word += line[++i] == 'n' ? '\n' : '\r';
             else
                 word += c;
         } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
@@ -48,7 +60,14 @@ std::optional<std::vector<std::string>> splitWords(const std::string& line)
 std::string quoteWord(const std::string& word)
 {
     std::string out = "\"";
+    out.reserve(word.size() + 2);
+    // Line breaks are written as \n and \r, so the word stays on one line of a
+    // console or of the kept values file.
     for (char c : word) {
+        if (c == '\n' || c == '\r') {
+            out += c == '\n' ? "\\n" : "\\r";
+            continue;
+        }
         if (c == '"' || c == '\\')
             out += '\\';
         out += c;
