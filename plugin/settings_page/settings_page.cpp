@@ -24,14 +24,18 @@ void cvarCheckbox(CVarWrapper& cvar, const char* label)
         cvar.setValue(value ? 1 : 0);
 }
 
-// Whether Dear ImGui will leave out the next check box, labelled `label`, by its own
+// The check box label of a preset: its name. An empty label would give the box the
+// region's own id, which Dear ImGui refuses with an assertion that ends the game;
+// "##" shows the same nothing under an id of its own.
+const char* checkboxLabel(const std::string& name) { return name.c_str()[0] == '\0' ? "##" : name.c_str(); }
+
+// Whether Dear ImGui will leave out the next check box, labelled `text`, by its own
 // clipping rule (ImGui::IsClippedEx, as Checkbox applies it). Below the region a box
 // of any height is out of sight; above it, a box one frame high, which it is unless
 // its label runs over several lines.
-bool checkboxClipped(const std::string& label)
+bool checkboxClipped(const char* text)
 {
     ImGuiWindow* window = ImGui::GetCurrentWindowRead();
-    const char* text = label.c_str();
     ImVec2 pos = window->DC.CursorPos;
     ImRect box(pos, ImVec2(FLT_MAX, FLT_MAX));
     if (pos.y < window->ClipRect.Max.y) {
@@ -108,11 +112,11 @@ void Rotavo::RenderSettings()
         // A check box Dear ImGui leaves out never reads its value nor reports a click:
         // the flag is looked up only for the lines that are drawn.
         bool flag = true;
-        if (!checkboxClipped(name)) {
+        if (!checkboxClipped(checkboxLabel(name))) {
             auto it = presetEnabled.find(name);
             flag = it == presetEnabled.end() || it->second;
         }
-        if (ImGui::Checkbox(name.c_str(), &flag))
+        if (ImGui::Checkbox(checkboxLabel(name), &flag))
             presetEnabled.insert_or_assign(name, flag);
     }
     ImGui::EndChild();
