@@ -1,0 +1,69 @@
+#pragma once
+
+// The Rotavo plugin linked into the fuzz program, loaded and unloaded the way the
+// host's loader does it. The plugin's sources are compiled in rather than opened
+// as a module: libFuzzer keeps pointers into the coverage counters of every
+// library it has seen, so a module closed between inputs would leave them
+// dangling. A module that is never closed would instead carry its module-wide
+// values from one input to the next; here each load starts them over, as a
+// fresh module would.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "Rotavo.h"
+#include "sdk/host.h"
+
+namespace rotavo_fuzz {
+
+class FuzzPlugin {
+public:
+    // A stand-in host as new, keeping its values in a data folder of this process.
+    FuzzPlugin();
+    ~FuzzPlugin();
+
+    corvex::sdk::Host& host() { return corvex::sdk::Host::get(); }
+
+    // getPlugin, the handles, onLoad, then the kept values, as the loader does.
+    void load();
+    // onUnload, the kept values stored, deleteMe, the registrations dropped, and
+    // the module-wide values back to their start values.
+    void unload();
+    bool loaded() const { return owner_ != nullptr; }
+    Rotavo& rotavo() { return static_cast<Rotavo&>(*owner_); }
+
+    std::string cvar(const std::string& name);
+    int cvarInt(const std::string& name);
+    void setCvar(const std::string& name, const std::string& value);
+
+    FuzzPlugin(const FuzzPlugin&) = delete;
+    FuzzPlugin& operator=(const FuzzPlugin&) = delete;
+
+private:
+    std::shared_ptr<Corvex::Plugin::CorvexPlugin> owner_;
+    std::shared_ptr<corvex::sdk::PluginSession> session_;
+};
+
+// A preset name: mostly from a few that repeat, so names meet again after edits;
+// sometimes any bytes.
+std::string presetName(FuzzedDataProvider& in);
+std::vector<std::string> garage(FuzzedDataProvider& in, int maxPresets);
+
+// One garage edit of the player's: add, remove, move, rename or equip.
+void editGarage(corvex::sdk::Host& host, FuzzedDataProvider& in);
+
+// With ROTAVO_FUZZ_TRACE set, prints each step, to read back a failing input.
+void trace(const std::string& step);
+
+// Stops the fuzz run with a message when a check fails.
+[[noreturn]] void fail(const std::string& what);
+#define FUZZ_CHECK(cond, what)                                                                                        \
+    do {                                                                                                              \
+        if (!(cond))                                                                                                  \
+            ::rotavo_fuzz::fail(std::string(#cond) + ": " + (what));                                                  \
+    } while (0)
+
+} // namespace rotavo_fuzz
