@@ -36,6 +36,10 @@ HeadlessPage::HeadlessPage(Corvex::Plugin::PluginSettingsWindow& page) : page_(p
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     io.DisplaySize = kDisplaySize;
+    // As the OpenGL 3 renderer does: draw lists past 64K vertices are split by
+    // offset. The text capture draws every line of a long preset list, even those
+    // scrolled out of the region, and 10,000 presets would otherwise overflow.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     io.Fonts->Build();
     // Dear ImGui hands a finished text capture to the clipboard: that is how
     // the host receives it, even when a tooltip ends the capture early.
