@@ -1,6 +1,7 @@
 // Switching to another ticked preset, in garage order (cycle) or at random (shuffle).
 
 #include <algorithm>
+#include <string_view>
 
 #include "../Rotavo.h"
 #include "../module_state.h"
@@ -12,14 +13,17 @@ void Rotavo::changePreset()
         return;
 
     std::lock_guard lock(presetMutex);
-    std::vector<std::string> selected; // in key order, so sorted
+    // Views of the map's keys, in key order, so sorted; the map is not changed while
+    // they are in use.
+    std::vector<std::string_view> selected;
+    selected.reserve(presetEnabled.size());
     for (const auto& [name, flag] : presetEnabled)
         if (flag)
             selected.push_back(name);
     if (selected.empty())
         return;
 
-    auto positionOf = [&](const std::string& name) {
+    auto positionOf = [&](std::string_view name) {
         auto it = std::find(presetNames.begin(), presetNames.end(), name);
         return it == presetNames.end() ? -1 : int(it - presetNames.begin());
     };
