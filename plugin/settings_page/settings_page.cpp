@@ -45,7 +45,12 @@ bool checkboxClipped(const char* text)
     }
     if (box.Overlaps(window->ClipRect))
         return false;
-    return ImGui::IsClippedEx(box, window->GetIDNoKeepAlive(text));
+    // The id matters only when the box could be the active or the navigation item,
+    // which belong to their own windows (ids are seeded by the window). In any other
+    // window the rule gives the same answer for id 0, and the label need not be hashed.
+    const ImGuiContext& g = *GImGui;
+    bool mayBeActiveOrNav = g.ActiveIdWindow == window || g.NavWindow == window;
+    return ImGui::IsClippedEx(box, mayBeActiveOrNav ? window->GetIDNoKeepAlive(text) : 0);
 }
 
 } // namespace
@@ -108,7 +113,7 @@ void Rotavo::RenderSettings()
     std::lock_guard lock(presetMutex);
     ImGui::BeginChild("PresetMenu", ImVec2(300, 300), true, 0);
     for (size_t i = 0; i < presetNames.size(); ++i) {
-        std::string name = presetNames[i];
+        const std::string& name = presetNames[i]; // the list cannot change while the lock is held
         // A check box Dear ImGui leaves out never reads its value nor reports a click:
         // the flag is looked up only for the lines that are drawn.
         bool flag = true;
