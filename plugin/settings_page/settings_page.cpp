@@ -32,13 +32,15 @@ const char* checkboxLabel(const std::string& name) { return name.c_str()[0] == '
 // Whether Dear ImGui will leave out the next check box, labelled `text`, by its own
 // clipping rule (ImGui::IsClippedEx, as Checkbox applies it). Below the region a box
 // of any height is out of sight; above it, a box one frame high, which it is unless
-// its label runs over several lines.
-bool checkboxClipped(const char* text)
+// its label runs over several lines. Sets `allBelow` when the box is left out for
+// lying below the region whatever its id: then so is every line after it.
+bool checkboxClipped(const char* text, bool& allBelow)
 {
     ImGuiWindow* window = ImGui::GetCurrentWindowRead();
     ImVec2 pos = window->DC.CursorPos;
+    bool below = pos.y >= window->ClipRect.Max.y;
     ImRect box(pos, ImVec2(FLT_MAX, FLT_MAX));
-    if (pos.y < window->ClipRect.Max.y) {
+    if (!below) {
         if (std::strchr(text, '\n'))
             return false;
         box.Max.y = pos.y + ImGui::GetFrameHeight();
@@ -50,7 +52,9 @@ bool checkboxClipped(const char* text)
     // window the rule gives the same answer for id 0, and the label need not be hashed.
     const ImGuiContext& g = *GImGui;
     bool mayBeActiveOrNav = g.ActiveIdWindow == window || g.NavWindow == window;
-    return ImGui::IsClippedEx(box, mayBeActiveOrNav ? window->GetIDNoKeepAlive(text) : 0);
+    bool clipped = ImGui::IsClippedEx(box, mayBeActiveOrNav ? window->GetIDNoKeepAlive(text) : 0);
+    allBelow = clipped && below && !mayBeActiveOrNav;
+    return clipped;
 }
 
 } // namespace
@@ -112,12 +116,13 @@ void Rotavo::RenderSettings()
 
     std::lock_guard lock(presetMutex);
     ImGui::BeginChild("PresetMenu", ImVec2(300, 300), true, 0);
+    bool allBelow = false;
     for (size_t i = 0; i < presetNames.size(); ++i) {
         const std::string& name = presetNames[i]; // the list cannot change while the lock is held
         // A check box Dear ImGui leaves out never reads its value nor reports a click:
         // the flag is looked up only for the lines that are drawn.
         bool flag = true;
-        if (!checkboxClipped(checkboxLabel(name))) {
+        if (!allBelow && !checkboxClipped(checkboxLabel(name), allBelow)) {
             auto it = presetEnabled.find(name);
             flag = it == presetEnabled.end() || it->second;
         }
