@@ -21,8 +21,7 @@ struct Figure {
 // its repetitions when there are several, else its one run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, Figure> figures;
-    std::vector<std::string> order;
+    std::map<std::string, Figure> figures; // by name, so the table comes out sorted
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -34,9 +33,7 @@ public:
             if (run.run_type == Run::RT_Aggregate && !median)
                 continue;
             std::string name = run.run_name.str();
-            auto [it, added] = figures.try_emplace(name);
-            if (added)
-                order.push_back(name);
+            auto it = figures.try_emplace(name).first;
             if (it->second.median && !median)
                 continue;
             it->second.cpuTime = run.GetAdjustedCPUTime();
@@ -75,7 +72,7 @@ int main(int argc, char** argv)
 
     std::printf("\n%-30s %12s %12s %8s %22s  %s\n", "plugin / baseline (CPU time)", "plugin ns", "baseline ns",
                 "ratio", "allocs/iter (p / b)", "goal");
-    for (const std::string& name : reporter.order) {
+    for (const auto& [name, figure] : reporter.figures) {
         auto at = name.find("/plugin");
         if (at == std::string::npos)
             continue;
@@ -84,7 +81,7 @@ int main(int argc, char** argv)
         auto base = reporter.figures.find(baselineName);
         if (base == reporter.figures.end())
             continue;
-        const Figure& plugin = reporter.figures[name];
+        const Figure& plugin = figure;
         double ratio = nanoseconds(plugin) / nanoseconds(base->second);
         std::string goal;
         for (const Goal& g : goals)
