@@ -58,6 +58,10 @@ int main(int argc, char** argv)
     auto& host = corvex::sdk::Host::get();
     host.setDataDir(sim.dataDir);
     host.setConsoleSink([](const std::string& line) { std::cout << line << "\n"; });
+    // The game's side of a switch, shown beside the console so a session reads as a story.
+    host.setEquipSink([](int index, const std::string& name) {
+        std::cout << fmt::format("  [game] equipped preset {}: {}\n", index, name);
+    });
 
 #ifndef CORVEX_SIM_WINDOW
     if (window || !screenshot.empty()) {
@@ -93,6 +97,7 @@ int main(int argc, char** argv)
 #endif
     sim.unloadPlugin(); // keeps the settings in the data folder
     host.setConsoleSink(nullptr);
+    host.setEquipSink(nullptr);
 
     if (sim.failedExpects > 0)
         std::cout << fmt::format("{} expectation(s) failed\n", sim.failedExpects);

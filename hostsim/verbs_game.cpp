@@ -1,5 +1,7 @@
 // Verbs for the simulated game: events, the game state and whole matches.
 
+#include <ostream>
+
 #include <fmt/format.h>
 
 #include "game_events.h"
@@ -71,12 +73,14 @@ bool state(SimContext&, const Args& args, std::string& error)
     return true;
 }
 
-bool match(SimContext&, const Args& args, std::string& error)
+bool match(SimContext& sim, const Args& args, std::string& error)
 {
     MatchRecord match;
     int ticks = 300;
     if (!parseMatch(args, match, &ticks, error))
         return false;
+    *sim.out << fmt::format("  [game] {} match, playlist {}{}, {} clock updates\n", args[0], match.playlistId,
+                            match.hasCar ? "" : ", no car", ticks);
     auto& host = Host::get();
     host.raiseEvent(events::kPreLoadMap);
     host.setMatch(match);

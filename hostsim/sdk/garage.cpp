@@ -136,14 +136,31 @@ std::shared_ptr<PresetRecord> Host::equippedPreset() const
     return equipped_;
 }
 
-void Host::equip(const std::shared_ptr<PresetRecord>& preset)
+void Host::setEquipSink(std::function<void(int, const std::string&)> sink)
 {
     std::lock_guard lock(mutex_);
-    // Only a preset that is in the garage can be worn.
-    if (preset && std::find(presets_.begin(), presets_.end(), preset) != presets_.end()) {
+    equipSink_ = std::move(sink);
+}
+
+void Host::equip(const std::shared_ptr<PresetRecord>& preset)
+{
+    std::function<void(int, const std::string&)> sink;
+    int index = -1;
+    std::string name;
+    {
+        std::lock_guard lock(mutex_);
+        // Only a preset that is in the garage can be worn.
+        auto it = preset ? std::find(presets_.begin(), presets_.end(), preset) : presets_.end();
+        if (it == presets_.end())
+            return;
         equipped_ = preset;
         ++equipCount_;
+        index = int(it - presets_.begin());
+        name = preset->name;
+        sink = equipSink_;
     }
+    if (sink)
+        sink(index, name);
 }
 
 std::string Host::presetName(const PresetRecord& preset) const

@@ -30,6 +30,7 @@ void Host::reset()
         tasks.swap(tasks_);
         console_.clear();
         sink_ = nullptr;
+        equipSink_ = nullptr;
         dataDir_.clear();
         kept_.clear();
         match_.reset();

@@ -39,6 +39,8 @@ public:
     std::vector<std::string> consoleLines() const;
     // Called with each console line as it arrives (corvex-sim prints them).
     void setConsoleSink(std::function<void(const std::string&)> sink);
+    // Called with the number and name of each preset a plugin has the game equip.
+    void setEquipSink(std::function<void(int index, const std::string& name)> sink);
 
     // --- settings variables ---
     CVarWrapper registerCvar(uint64_t owner, const std::string& name, const std::string& defaultValue,
@@ -132,6 +134,7 @@ private:
     uint64_t nextSession_ = 1;
     std::vector<std::string> console_;
     std::function<void(const std::string&)> sink_;
+    std::function<void(int, const std::string&)> equipSink_;
     std::vector<std::shared_ptr<CVarRecord>> cvars_;
     std::vector<Notifier> notifiers_;
     // Replaced, never changed in place: raiseEvent takes the current list without
