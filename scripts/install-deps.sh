@@ -1,15 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need. Safe to run again.
-# Usage: scripts/install-deps.sh [all|build]   (default: all)
+# Installs the Debian packages the project needs. Safe to run again.
+# Usage: scripts/install-deps.sh [windows]
+#   no argument: building, testing, fuzzing and the desktop window on Linux
+#   windows:     the cross-build of Rotavo.dll and wine to run it
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ pkg-config
-  libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libimgui-dev libstb-dev
-  libglfw3-dev libgl-dev libgl1-mesa-dri xvfb xauth
-  clang libclang-rt-14-dev
-)
+case "${1:-}" in
+  "")
+    packages=(
+      cmake ninja-build g++ pkg-config
+      libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
+      libimgui-dev libstb-dev
+      libglfw3-dev libgl-dev libgl1-mesa-dri xvfb xauth
+      clang libclang-rt-14-dev
+    ) ;;
+  windows)
+    packages=(
+      cmake ninja-build
+      g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+      libfmt-dev            # header-only fmt, used by the cross-build too
+      dpkg-dev xz-utils     # unpacking Dear ImGui's source package
+      wine wine64
+    ) ;;
+  *)
+    echo "usage: $0 [windows]" >&2
+    exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
