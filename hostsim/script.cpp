@@ -37,6 +37,14 @@ void SimContext::expectFailed(const std::string& what)
     *out << fmt::format("{}: expect failed: {}\n", where, what);
 }
 
+std::string joinArgs(const Args& args, size_t from)
+{
+    std::string s;
+    for (size_t i = from; i < args.size(); ++i)
+        s += (i > from ? " " : "") + args[i];
+    return s;
+}
+
 bool parseInt(const std::string& text, int& value, std::string& error)
 {
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);

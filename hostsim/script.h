@@ -60,6 +60,9 @@ bool runLine(SimContext& sim, const std::string& line, std::string& error);
 // Runs a whole script; stops at the first error. Returns false on an error.
 bool runScript(SimContext& sim, std::istream& in, const std::string& name, bool interactive);
 
+// The arguments from `from` on, joined by single spaces: the text of an expect line.
+std::string joinArgs(const Args& args, size_t from = 0);
+
 // Parses an integer argument; sets error when it is not one.
 bool parseInt(const std::string& text, int& value, std::string& error);
 

@@ -14,14 +14,6 @@ namespace {
 
 using corvex::sdk::Host;
 
-std::string joined(const Args& args, size_t from)
-{
-    std::string s;
-    for (size_t i = from; i < args.size(); ++i)
-        s += (i > from ? " " : "") + args[i];
-    return s;
-}
-
 // Rebuilds a console line from words, quoting those that need it.
 std::string consoleLine(const Args& args)
 {
@@ -64,7 +56,7 @@ bool expectCvar(SimContext& sim, const Args& args, std::string& error)
         error = fmt::format("no variable named '{}'", args[0]);
         return false;
     }
-    std::string want = joined(args, 1);
+    std::string want = joinArgs(args, 1);
     std::string have = cvar.getStringValue();
     if (have != want)
         sim.expectFailed(fmt::format("{} is \"{}\", expected \"{}\"", args[0], have, want));
@@ -76,7 +68,7 @@ bool expectLog(SimContext& sim, const Args& args, std::string& error)
     int count = 0;
     if (!parseInt(args[0], count, error))
         return false;
-    std::string text = joined(args, 1);
+    std::string text = joinArgs(args, 1);
     auto lines = Host::get().consoleLines();
     auto n = std::count(lines.begin() + std::min(sim.consoleMark, lines.size()), lines.end(), text);
     if (n != count)

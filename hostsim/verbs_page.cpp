@@ -11,14 +11,6 @@ namespace corvex::sim {
 
 namespace {
 
-std::string joined(const Args& args)
-{
-    std::string s;
-    for (size_t i = 0; i < args.size(); ++i)
-        s += (i ? " " : "") + args[i];
-    return s;
-}
-
 std::string trimmed(const std::string& text)
 {
     size_t begin = text.find_first_not_of(' ');
@@ -96,7 +88,7 @@ bool expectTooltip(SimContext& sim, const Args& args, std::string& error)
             sim.expectFailed(fmt::format("the tooltip \"{}\" is shown, expected none", *shown));
         return true;
     }
-    std::string want = joined(args);
+    std::string want = joinArgs(args);
     if (!shown)
         sim.expectFailed(fmt::format("no tooltip is shown, expected \"{}\"", want));
     else if (*shown != want)
@@ -124,7 +116,7 @@ bool expectPage(SimContext& sim, const Args& args, std::string& error)
     HeadlessPage* p = page(sim, error);
     if (!p)
         return false;
-    std::string want = trimmed(joined(args));
+    std::string want = trimmed(joinArgs(args));
     for (const auto& line : p->last().lines)
         if (trimmed(line) == want)
             return true;

@@ -32,7 +32,6 @@ void Host::reset()
         sink_ = nullptr;
         equipSink_ = nullptr;
         dataDir_.clear();
-        kept_.clear();
         match_.reset();
         loadoutAvailable_ = true;
         presets_.clear();

@@ -63,8 +63,9 @@ public:
     // --- kept values ---
     void setDataDir(const std::filesystem::path& dir);
     std::filesystem::path keptValuesPath() const;
-    // Reads the kept values file; malformed lines are skipped with a warning.
-    std::map<std::string, std::string> readKeptValues();
+    // Reads the kept values file; malformed lines are skipped, with a warning
+    // on the console when `warn` is set.
+    std::map<std::string, std::string> readKeptValues(bool warn = true);
     // Assigns each of the session's variables its kept value, in registration order.
     void assignKeptValues(const PluginSession& session);
     // Stores the session's variables in the kept values file (atomically). Returns false on error.
@@ -142,7 +143,6 @@ private:
     std::shared_ptr<const std::vector<Hook>> hooks_;
     std::vector<QueuedTask> tasks_;
     std::filesystem::path dataDir_;
-    std::map<std::string, std::string> kept_;
     std::shared_ptr<const MatchRecord> match_;
     bool loadoutAvailable_ = true;
     std::shared_ptr<GarageRecord> garage_;

@@ -30,7 +30,6 @@ void Host::setDataDir(const std::filesystem::path& dir)
 {
     std::lock_guard lock(mutex_);
     dataDir_ = dir;
-    kept_.clear();
 }
 
 std::filesystem::path Host::keptValuesPath() const
@@ -39,7 +38,7 @@ std::filesystem::path Host::keptValuesPath() const
     return dataDir_.empty() ? std::filesystem::path() : dataDir_ / "config.cfg";
 }
 
-std::map<std::string, std::string> Host::readKeptValues()
+std::map<std::string, std::string> Host::readKeptValues(bool warn)
 {
     std::map<std::string, std::string> values;
     auto path = keptValuesPath();
@@ -58,13 +57,12 @@ std::map<std::string, std::string> Host::readKeptValues()
             continue;
         auto words = splitWords(line);
         if (!words || words->size() != 2 || !isCvarName((*words)[0])) {
-            emit(fmt::format("warning: {}:{}: skipped malformed line", path.string(), lineNo));
+            if (warn)
+                emit(fmt::format("warning: {}:{}: skipped malformed line", path.string(), lineNo));
             continue;
         }
         values[(*words)[0]] = (*words)[1];
     }
-    std::lock_guard lock(mutex_);
-    kept_ = values;
     return values;
 }
 
@@ -86,7 +84,8 @@ bool Host::storeKeptValues(const PluginSession& session)
     auto path = keptValuesPath();
     if (path.empty())
         return true;
-    auto kept = readKeptValues();
+    // The other entries stay; their warnings were given when the values were assigned.
+    auto kept = readKeptValues(false);
     for (auto& cvar : cvars())
         if (cvar.record()->owner == session.id && cvar.record()->saveToCfg)
             kept[cvar.getCVarName()] = cvar.getStringValue();
@@ -114,8 +113,6 @@ bool Host::storeKeptValues(const PluginSession& session)
         std::filesystem::remove(tmp, ec);
         return false;
     }
-    std::lock_guard lock(mutex_);
-    kept_ = std::move(kept);
     return true;
 }
 
