@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "sdk/host.h"
+
 namespace corvex::sim {
 
 namespace {
@@ -80,6 +82,8 @@ void HeadlessPage::frame()
     typed_.clear();
 
     ImGui::NewFrame();
+    // A strict host draws its plugins' pages under its own lock.
+    auto hostLock = corvex::sdk::Host::get().enterHost();
     title_ = page_.GetMenuTitle();
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(io.DisplaySize);
@@ -93,6 +97,7 @@ void HeadlessPage::frame()
     inPage_ = false;
     ImGui::LogFinish(); // does nothing when a tooltip has ended the capture already
     ImGui::End();
+    hostLock = {};
     ImGui::Render();
     if (enterFrames_ > 0)
         --enterFrames_;

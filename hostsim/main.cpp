@@ -16,8 +16,10 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: corvex-sim [--plugin PATH] [--data DIR] [--window | --screenshot FILE] [SCRIPT...]\n"
+    std::cerr << "usage: corvex-sim [--plugin PATH] [--data DIR] [--strict-host] [--window | --screenshot FILE] "
+                 "[SCRIPT...]\n"
                  "  With no script, reads commands from standard input.\n"
+                 "  --strict-host      one host lock held while the page draws and taken by every SDK call\n"
                  "  --window           plays the scripts, then shows the settings page in a window\n"
                  "  --screenshot FILE  plays the scripts, draws the window once into a PNG file\n";
     return 2;
@@ -34,12 +36,15 @@ int main(int argc, char** argv)
     sim.dataDir = "corvex-data";
     std::vector<std::string> scripts;
     bool window = false;
+    bool strictHost = false;
     std::string screenshot;
 
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if ((a == "--plugin" || a == "--data") && i + 1 < argc) {
             (a == "--plugin" ? sim.pluginPath : sim.dataDir) = argv[++i];
+        } else if (a == "--strict-host") {
+            strictHost = true;
         } else if (a == "--window") {
             window = true;
         } else if (a == "--screenshot" && i + 1 < argc) {
@@ -56,6 +61,7 @@ int main(int argc, char** argv)
     }
 
     auto& host = corvex::sdk::Host::get();
+    host.setStrict(strictHost);
     host.setDataDir(sim.dataDir);
     host.setConsoleSink([](const std::string& line) { std::cout << line << "\n"; });
     // The game's side of a switch, shown beside the console so a session reads as a story.

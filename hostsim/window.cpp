@@ -212,6 +212,8 @@ void drawPage(Corvex::Plugin::PluginSettingsWindow& page, ImGuiContext* ctx)
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(kPanelWidth, 0.0f));
     ImGui::SetNextWindowSize(ImVec2(display.x - kPanelWidth, display.y));
+    // A strict host draws its plugins' pages under its own lock.
+    auto hostLock = Host::get().enterHost();
     std::string title = page.GetMenuTitle();
     ImGui::Begin(title.c_str(), nullptr, kFixedWindow);
     page.SetUiContext(reinterpret_cast<uintptr_t>(ctx));

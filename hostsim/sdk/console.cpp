@@ -15,21 +15,32 @@ CVarWrapper CVarManagerWrapper::registerCvar(std::string name, std::string defau
                                              bool searchable, bool hasMin, float min, bool hasMax, float max,
                                              bool saveToCfg)
 {
+    auto hostLock = Host::get().enterHost();
     return Host::get().registerCvar(session_->id, name, defaultValue, description, searchable, hasMin, min, hasMax,
                                     max, saveToCfg);
 }
 
-CVarWrapper CVarManagerWrapper::getCvar(std::string name) { return Host::get().findCvar(name); }
+CVarWrapper CVarManagerWrapper::getCvar(std::string name)
+{
+    auto hostLock = Host::get().enterHost();
+    return Host::get().findCvar(name);
+}
 
 void CVarManagerWrapper::registerNotifier(std::string name, NotifierCallback callback, std::string description,
                                           unsigned char permissions)
 {
+    auto hostLock = Host::get().enterHost();
     Host::get().registerNotifier(session_->id, name, std::move(callback), description, permissions);
 }
 
+// The host's console takes the lock itself.
 void CVarManagerWrapper::executeCommand(std::string command, bool log) { Host::get().executeCommand(command, log); }
 
-void CVarManagerWrapper::log(std::string text) { Host::get().log(text); }
+void CVarManagerWrapper::log(std::string text)
+{
+    auto hostLock = Host::get().enterHost();
+    Host::get().log(text);
+}
 
 namespace corvex::sdk {
 
@@ -61,6 +72,8 @@ void Host::setConsoleSink(std::function<void(const std::string&)> sink)
 
 void Host::executeCommand(const std::string& line, bool echo)
 {
+    // A console command runs under strict mode's lock, whoever typed it.
+    auto hostLock = enterHost();
     if (echo)
         emit("] " + line);
     auto words = splitWords(line);

@@ -5,6 +5,7 @@
 #include "host.h"
 
 using corvex::sdk::CVarRecord;
+using corvex::sdk::Host;
 
 namespace {
 
@@ -45,11 +46,21 @@ void assign(CVarRecord& r, std::string text)
 
 CVarWrapper::CVarWrapper(std::shared_ptr<CVarRecord> record) : record_(std::move(record)) {}
 
-std::string CVarWrapper::getCVarName() const { return record_ ? record_->name : std::string(); }
-std::string CVarWrapper::getDescription() const { return record_ ? record_->description : std::string(); }
+std::string CVarWrapper::getCVarName() const
+{
+    auto hostLock = Host::get().enterHost();
+    return record_ ? record_->name : std::string();
+}
+
+std::string CVarWrapper::getDescription() const
+{
+    auto hostLock = Host::get().enterHost();
+    return record_ ? record_->description : std::string();
+}
 
 std::string CVarWrapper::getStringValue() const
 {
+    auto hostLock = Host::get().enterHost();
     if (!record_)
         return {};
     std::lock_guard lock(record_->mutex);
@@ -62,24 +73,28 @@ float CVarWrapper::getFloatValue() const { return corvex::sdk::textToFloat(getSt
 
 void CVarWrapper::setValue(int value)
 {
+    auto hostLock = Host::get().enterHost();
     if (record_)
         assign(*record_, std::to_string(value));
 }
 
 void CVarWrapper::setValue(float value)
 {
+    auto hostLock = Host::get().enterHost();
     if (record_)
         assign(*record_, corvex::sdk::numberToText(value));
 }
 
 void CVarWrapper::setValue(std::string value)
 {
+    auto hostLock = Host::get().enterHost();
     if (record_)
         assign(*record_, std::move(value));
 }
 
 void CVarWrapper::addOnValueChanged(ChangeCallback callback)
 {
+    auto hostLock = Host::get().enterHost();
     if (!record_ || !callback)
         return;
     std::lock_guard lock(record_->mutex);

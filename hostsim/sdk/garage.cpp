@@ -163,6 +163,18 @@ void Host::equip(const std::shared_ptr<PresetRecord>& preset)
         sink(index, name);
 }
 
+void Host::setReportedEquippedIndex(std::optional<int> index)
+{
+    std::lock_guard lock(mutex_);
+    reportedEquippedIndex_ = index;
+}
+
+std::optional<int> Host::reportedEquippedIndex() const
+{
+    std::lock_guard lock(mutex_);
+    return reportedEquippedIndex_;
+}
+
 std::string Host::presetName(const PresetRecord& preset) const
 {
     std::lock_guard lock(mutex_);
@@ -175,41 +187,63 @@ using corvex::sdk::Host;
 
 LoadoutSetWrapper::LoadoutSetWrapper(std::shared_ptr<corvex::sdk::PresetRecord> preset) : preset_(std::move(preset)) {}
 
-std::string LoadoutSetWrapper::GetName() const { return preset_ ? Host::get().presetName(*preset_) : std::string(); }
+std::string LoadoutSetWrapper::GetName() const
+{
+    auto hostLock = Host::get().enterHost();
+    return preset_ ? Host::get().presetName(*preset_) : std::string();
+}
 
 ArrayWrapper<LoadoutSetWrapper>::ArrayWrapper(std::shared_ptr<corvex::sdk::GarageRecord> garage)
     : garage_(std::move(garage))
 {
 }
 
-int ArrayWrapper<LoadoutSetWrapper>::Count() const { return garage_ ? Host::get().presetCount() : 0; }
+int ArrayWrapper<LoadoutSetWrapper>::Count() const
+{
+    auto hostLock = Host::get().enterHost();
+    return garage_ ? Host::get().presetCount() : 0;
+}
 
 LoadoutSetWrapper ArrayWrapper<LoadoutSetWrapper>::Get(int index) const
 {
+    auto hostLock = Host::get().enterHost();
     return garage_ ? LoadoutSetWrapper(Host::get().presetAt(index)) : LoadoutSetWrapper();
 }
 
 LoadoutSaveWrapper::LoadoutSaveWrapper(std::shared_ptr<corvex::sdk::GarageRecord> garage) : garage_(std::move(garage)) {}
 
-ArrayWrapper<LoadoutSetWrapper> LoadoutSaveWrapper::GetPresets() const { return ArrayWrapper<LoadoutSetWrapper>(garage_); }
+ArrayWrapper<LoadoutSetWrapper> LoadoutSaveWrapper::GetPresets() const
+{
+    auto hostLock = Host::get().enterHost();
+    return ArrayWrapper<LoadoutSetWrapper>(garage_);
+}
 
 LoadoutSetWrapper LoadoutSaveWrapper::GetEquippedLoadout() const
 {
+    auto hostLock = Host::get().enterHost();
     return garage_ ? LoadoutSetWrapper(Host::get().equippedPreset()) : LoadoutSetWrapper();
 }
 
 int LoadoutSaveWrapper::GetIndex(LoadoutSetWrapper preset) const
 {
-    return garage_ ? Host::get().indexOf(preset.record()) : -1;
+    auto hostLock = Host::get().enterHost();
+    Host& host = Host::get();
+    if (!garage_)
+        return -1;
+    if (auto reported = host.reportedEquippedIndex(); reported && preset.record() == host.equippedPreset())
+        return *reported;
+    return host.indexOf(preset.record());
 }
 
 LoadoutSetWrapper LoadoutSaveWrapper::GetPreset(int index) const
 {
+    auto hostLock = Host::get().enterHost();
     return garage_ ? LoadoutSetWrapper(Host::get().presetAt(index)) : LoadoutSetWrapper();
 }
 
 void LoadoutSaveWrapper::EquipPreset(LoadoutSetWrapper preset)
 {
+    auto hostLock = Host::get().enterHost();
     if (garage_)
         Host::get().equip(preset.record());
 }

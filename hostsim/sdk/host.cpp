@@ -37,6 +37,8 @@ void Host::reset()
         presets_.clear();
         equipped_.reset();
         equipCount_ = 0;
+        reportedEquippedIndex_.reset();
+        strict_ = false;
     }
     for (auto& r : cvars) {
         std::lock_guard lock(r->mutex);
@@ -169,32 +171,41 @@ GameWrapper::GameWrapper(std::shared_ptr<corvex::sdk::PluginSession> session) : 
 
 void GameWrapper::HookEvent(std::string eventName, EventCallback callback)
 {
+    auto hostLock = Host::get().enterHost();
     if (callback)
         Host::get().hookEvent(session_->id, eventName, std::move(callback));
 }
 
 void GameWrapper::Execute(Task task)
 {
+    auto hostLock = Host::get().enterHost();
     if (task)
         Host::get().queueTask(session_->id, std::move(task), session_);
 }
 
 bool GameWrapper::IsInGame() const
 {
+    auto hostLock = Host::get().enterHost();
     auto m = Host::get().currentMatch();
     return m && m->inGame && !m->online;
 }
 
 bool GameWrapper::IsInOnlineGame() const
 {
+    auto hostLock = Host::get().enterHost();
     auto m = Host::get().currentMatch();
     return m && m->inGame && m->online;
 }
 
-ServerWrapper GameWrapper::GetCurrentGameState() const { return ServerWrapper(Host::get().currentMatch()); }
+ServerWrapper GameWrapper::GetCurrentGameState() const
+{
+    auto hostLock = Host::get().enterHost();
+    return ServerWrapper(Host::get().currentMatch());
+}
 
 LoadoutSaveWrapper GameWrapper::GetUserLoadoutSave() const
 {
+    auto hostLock = Host::get().enterHost();
     Host& host = Host::get();
     return host.loadoutSaveAvailable() ? LoadoutSaveWrapper(host.garage()) : LoadoutSaveWrapper();
 }
@@ -206,11 +217,20 @@ GameSettingPlaylistWrapper::GameSettingPlaylistWrapper(std::shared_ptr<const cor
 {
 }
 
-int GameSettingPlaylistWrapper::GetPlaylistId() const { return match_ ? match_->playlistId : 0; }
+int GameSettingPlaylistWrapper::GetPlaylistId() const
+{
+    auto hostLock = Host::get().enterHost();
+    return match_ ? match_->playlistId : 0;
+}
 
-GameSettingPlaylistWrapper GameEventWrapper::GetPlaylist() const { return GameSettingPlaylistWrapper(match_); }
+GameSettingPlaylistWrapper GameEventWrapper::GetPlaylist() const
+{
+    auto hostLock = Host::get().enterHost();
+    return GameSettingPlaylistWrapper(match_);
+}
 
 CarWrapper ServerWrapper::GetGameCar() const
 {
+    auto hostLock = Host::get().enterHost();
     return (match_ && match_->hasCar) ? CarWrapper(match_) : CarWrapper();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,23 @@ public:
 
     // Forgets everything: cvars, registrations, console, game, garage, data folder.
     void reset();
+
+    // --- strict mode ---
+    // Plays a host that guards its own state with one lock: the drawing pass holds
+    // it while it calls RenderSettings, every SDK entry point takes it (recursively),
+    // and what an entry point calls back (change callbacks, console commands) runs
+    // under it. Hooks and Execute tasks are called by the game's own loop, outside it.
+    // A plugin that calls the SDK while holding a lock its page also takes deadlocks
+    // here as it would in such a host. Off until set; reset() turns it off.
+    void setStrict(bool strict);
+    bool strict() const { return strict_; }
+    // The host's big lock, held for the caller's scope in strict mode; otherwise
+    // a lock that holds nothing.
+    std::unique_lock<std::recursive_mutex> enterHost();
+    // The number GetIndex reports for the equipped preset instead of its own, as a
+    // game with a broken record might (nullopt: the true number).
+    void setReportedEquippedIndex(std::optional<int> index);
+    std::optional<int> reportedEquippedIndex() const;
 
     // --- plugin sessions ---
     std::shared_ptr<PluginSession> openSession(const std::string& pluginName);
@@ -132,6 +150,10 @@ private:
     std::shared_ptr<CVarRecord> findRecord(const std::string& name) const;
 
     mutable std::recursive_mutex mutex_;
+    // Strict mode's lock: never taken while mutex_ is held, so the two cannot cross.
+    std::recursive_mutex hostLock_;
+    std::atomic<bool> strict_{false};
+    std::optional<int> reportedEquippedIndex_;
     uint64_t nextSession_ = 1;
     std::vector<std::string> console_;
     std::function<void(const std::string&)> sink_;

@@ -29,6 +29,7 @@ std::filesystem::path modulePath() { return ROTAVO_MODULE_PATH; }
 void PluginTest::SetUp()
 {
     host().reset();
+    host().setStrict(strictHost_);
     host().setDataDir(data_.path());
 }
 

@@ -51,6 +51,9 @@ protected:
 
     TempDir data_;
     std::unique_ptr<corvex::sim::LoadedPlugin> plugin_;
+    // Set before SetUp (in a constructor) to play the host in strict mode: one host
+    // lock held by the drawing pass and taken by every SDK call (Host::setStrict).
+    bool strictHost_ = false;
 };
 
 } // namespace rotavo_test
