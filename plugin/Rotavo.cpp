@@ -59,10 +59,19 @@ void Rotavo::onUnload()
     CVarWrapper gameCount = consoleManager->getCvar("game_count");
     CVarWrapper presetStore = consoleManager->getCvar("PresetStore");
     gameCount.setValue(0);
-    std::lock_guard lock(presetMutex);
     // With no presets read yet there is no selection to store: keep what is kept.
-    if (!presetNames.empty())
-        presetStore.setValue(encodePresetStore());
+    // The text is taken under the lock and written after it, as no host call is made
+    // while it is held.
+    std::string text;
+    bool none;
+    {
+        std::lock_guard lock(presetMutex);
+        none = presetNames.empty();
+        if (!none)
+            text = encodePresetStore();
+    }
+    if (!none)
+        presetStore.setValue(text);
 }
 
 std::string Rotavo::GetMenuTitle() { return exports.displayName; }

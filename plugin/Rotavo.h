@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "corvex/plugin.h"
@@ -40,8 +41,10 @@ public:
     void changePreset();
 
 private:
-    // The PresetStore text updatePresetList is writing, while it writes it.
+    // The PresetStore text updatePresetList is writing, while it writes it, and the
+    // thread writing it; both guarded by presetMutex.
     const std::string* storeTextBeingWritten = nullptr;
+    std::thread::id storeTextWriter;
     // The positions of presetNames in name order, as updatePresetList last sorted them.
     std::vector<uint32_t> presetNameOrder;
 

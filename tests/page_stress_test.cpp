@@ -1,8 +1,16 @@
 // The drawing pass and the game thread at the same time, as in the real host.
 // Built with the tsan preset, ThreadSanitizer checks every access they share:
 // the preset list and selection, the mirrored flags, the host's own state.
+// With the host in strict mode (its own lock held while the page draws and taken
+// by every SDK call) a call into the host under the plugin's lock is a lock-order
+// inversion, which ThreadSanitizer reports, or a deadlock, which the watchdog ends.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -15,12 +23,56 @@ using corvex::sim::HeadlessPage;
 namespace events = corvex::sim::events;
 using rotavo_test::PageTest;
 
-class PageStress : public PageTest {};
-
 constexpr int kClicks = 300;
+// Far above a run under ThreadSanitizer on a busy machine (a few seconds).
+constexpr std::chrono::seconds kWatchdogLimit(120);
 
-TEST_F(PageStress, DrawingPassBesideTheGameThread)
+// Ends the process with a message when the test runs past its limit: a deadlock
+// between the two threads would otherwise hang the run.
+class Watchdog {
+public:
+    explicit Watchdog(std::chrono::seconds limit)
+        : thread_([this, limit] {
+              std::unique_lock lock(mutex_);
+              if (!stopped_.wait_for(lock, limit, [this] { return done_; })) {
+                  std::fprintf(stderr,
+                               "page_stress_test: not finished after %lld s; the drawing pass and the game thread "
+                               "are deadlocked\n",
+                               static_cast<long long>(limit.count()));
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        stopped_.notify_one();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool done_ = false;
+    std::thread thread_; // last: starts once the rest is ready
+};
+
+// The parameter plays the host in strict mode.
+class PageStress : public PageTest, public ::testing::WithParamInterface<bool> {
+protected:
+    PageStress() { strictHost_ = GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Hosts, PageStress, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "StrictHost" : "PlainHost"; });
+
+TEST_P(PageStress, DrawingPassBesideTheGameThread)
 {
+    Watchdog watchdog(kWatchdogLimit);
     const std::vector<std::string> garages[] = {
         {"Alpha", "Bravo", "Charlie", "Delta"},
         {"Delta", "Alpha", "Echo", "Bravo", "Bravo"},

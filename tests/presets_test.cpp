@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -510,6 +511,23 @@ TEST_F(PresetTest, NoEquippedPresetCycleStartsAtFirst)
     console("ChangePreset");
     EXPECT_EQ(worn(), 1);
     EXPECT_EQ(cvar("game_count"), "0");
+}
+
+// The game reports a worn number it has no preset for, up to the largest int: the
+// cycle's next number is the first preset's, without overflowing past INT_MAX.
+TEST_F(PresetTest, ReportedWornNumberOutsideListCycleStartsAtFirst)
+{
+    start(kFour, "0110");
+    console("ChangeMode 1");
+    for (int reported : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 4, -2}) {
+        SCOPED_TRACE(reported);
+        wear(3);
+        host().setReportedEquippedIndex(reported);
+        console("game_count 5");
+        console("ChangePreset");
+        EXPECT_EQ(worn(), 1);
+        EXPECT_EQ(cvar("game_count"), "0");
+    }
 }
 
 TEST_F(PresetTest, NoEquippedPresetShuffleTakesFirstDraw)
