@@ -19,6 +19,7 @@ const std::vector<std::string> kTopOfPage = {
     "(x) Shuffle Presets ( ) Cycle Presets",
     "[ Change Preset ]",
     "{ 3 } Number of Games",
+    "0 of 3 matches",
     "--------------------------------",
     "Select the checkboxes to enable presets!",
 };

@@ -47,8 +47,12 @@ void Rotavo::updatePresetList()
     StoredFlags storedFlags(stored);
 
     presetNames.clear();
-    for (int i = 0; i < presets.Count(); ++i)
+    presetNamesWithLineBreak.clear();
+    for (int i = 0; i < presets.Count(); ++i) {
         presetNames.push_back(presets.Get(i).GetName());
+        if (presetNames.back().find('\n') != std::string::npos)
+            presetNamesWithLineBreak.push_back(uint32_t(i));
+    }
 
     // Positions in name order (byte-wise, as the map orders its keys), then in garage
     // order, so the map is walked once beside them instead of looked up per name; the
