@@ -39,10 +39,16 @@ public:
     HeadlessPage(const HeadlessPage&) = delete;
     HeadlessPage& operator=(const HeadlessPage&) = delete;
 
-    // Draws one frame with the mouse and keys as they are.
+    // Draws one frame with the mouse and keys as they are, and captures its text.
+    // The capture makes Dear ImGui draw every item, in view or not.
     void frame();
+    // The same without the capture, as the host draws: last() is left as it was.
+    void draw(bool capture);
 
     // Each returns false with `error` set when the widget cannot be found or reached.
+    // They work the page in frames without a capture, as a user works the real one,
+    // except the frame that puts the mouse over the widget: its capture holds the
+    // tooltip. A line of the preset list out of view is found by scrolling to it.
     // Press over one frame, release on the next; the mouse then leaves the page.
     bool click(const std::string& label, std::string& error);
     // Leaves the mouse over the widget: its tooltip shows in the frame drawn.
@@ -68,6 +74,8 @@ private:
         ImRect rect; // on screen
     };
     bool find(const std::string& label, Target& target, std::string& error);
+    bool drawnWithFocus(ImGuiWindow* window, ImGuiID id);
+    bool scrollUntilDrawn(ImGuiWindow* window, ImGuiID id);
     bool scrollIntoView(ImGuiWindow* window, ImRect& rect);
     int countLinesEndingWith(const std::string& label) const;
     void findFirstOfEqualLabels(Target& target);
