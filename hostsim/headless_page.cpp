@@ -303,6 +303,12 @@ bool HeadlessPage::hover(const std::string& label, std::string& error)
     return find(label, target, error) && pointAt(label, target, error);
 }
 
+void HeadlessPage::hoverAt(ImVec2 pos)
+{
+    mouse_ = pos;
+    frame();
+}
+
 bool HeadlessPage::setSlider(const std::string& label, int value, std::string& error)
 {
     Target target;

@@ -53,6 +53,8 @@ public:
     bool click(const std::string& label, std::string& error);
     // Leaves the mouse over the widget: its tooltip shows in the frame drawn.
     bool hover(const std::string& label, std::string& error);
+    // Leaves the mouse at `pos` on screen and draws a frame: for items with no label.
+    void hoverAt(ImVec2 pos);
     // Ctrl+click on the slider, type the value, press Enter.
     bool setSlider(const std::string& label, int value, std::string& error);
 
