@@ -288,7 +288,7 @@ bool HeadlessPage::click(const std::string& label, std::string& error)
     draw(false);
     bool pressed = ctx_->ActiveId == target.id;
     mouseDown_ = false;
-    draw(false);
+    frame(); // the frame of the click is the one `print page` shows
     parkMouse();
     if (!pressed) {
         error = fmt::format("\"{}\" did not take the press", label);
@@ -329,7 +329,7 @@ bool HeadlessPage::setSlider(const std::string& label, int value, std::string& e
     typed_ = std::to_string(value);
     draw(false);
     enterFrames_ = 1;
-    draw(false);
+    frame();
     if (ctx_->ActiveId == target.id) {
         error = fmt::format("\"{}\" kept its text entry open after Enter", label);
         return false;

@@ -46,9 +46,10 @@ public:
     void draw(bool capture);
 
     // Each returns false with `error` set when the widget cannot be found or reached.
-    // They work the page in frames without a capture, as a user works the real one,
-    // except the frame that puts the mouse over the widget: its capture holds the
-    // tooltip. A line of the preset list out of view is found by scrolling to it.
+    // They work the page in frames without a capture, as the host draws it, except
+    // the frame that puts the mouse over the widget (its capture holds the tooltip)
+    // and the last one. A line of the preset list out of view is found by scrolling
+    // the list to it.
     // Press over one frame, release on the next; the mouse then leaves the page.
     bool click(const std::string& label, std::string& error);
     // Leaves the mouse over the widget: its tooltip shows in the frame drawn.
