@@ -49,13 +49,21 @@ public:
 struct Goal {
     const char* name;
     double maxRatio;
+    const char* against = nullptr; // another figure of the run instead of the name's baseline
 };
 
 const Goal goals[] = {
     {"updatePresetList/plugin/1000", 3.0},
     {"clockUpdate/plugin", 1.2},
-    {"RenderSettings/plugin/100", 1.10},
+    {"RenderSettings/plugin/100", 1.0},
+    // The page's cost does not grow with the garage.
+    {"RenderSettings/plugin/10000", 1.3, "RenderSettings/plugin/10"},
 };
+
+std::string goalText(double ratio, double maxRatio)
+{
+    return (ratio <= maxRatio ? "met, <= " : "MISSED, <= ") + std::to_string(maxRatio).substr(0, 4) + "x";
+}
 
 double nanoseconds(const Figure& f) { return f.cpuTime * 1e9 / benchmark::GetTimeUnitMultiplier(f.unit); }
 
@@ -85,12 +93,22 @@ int main(int argc, char** argv)
         double ratio = nanoseconds(plugin) / nanoseconds(base->second);
         std::string goal;
         for (const Goal& g : goals)
-            if (name == g.name)
-                goal = (ratio <= g.maxRatio ? "met, <= " : "MISSED, <= ") + std::to_string(g.maxRatio).substr(0, 4) + "x";
+            if (name == g.name && !g.against)
+                goal = goalText(ratio, g.maxRatio);
         std::string shown = name;
         shown.erase(at, 7);
         std::printf("%-30s %12.1f %12.1f %7.2fx %10.2f / %9.2f  %s\n", shown.c_str(), nanoseconds(plugin),
                     nanoseconds(base->second), ratio, plugin.allocsPerIter, base->second.allocsPerIter, goal.c_str());
+    }
+    for (const Goal& g : goals) {
+        if (!g.against)
+            continue;
+        auto plugin = reporter.figures.find(g.name), base = reporter.figures.find(g.against);
+        if (plugin == reporter.figures.end() || base == reporter.figures.end())
+            continue;
+        double ratio = nanoseconds(plugin->second) / nanoseconds(base->second);
+        std::printf("%s / %s: %.1f / %.1f ns, %.2fx  %s\n", g.name, g.against, nanoseconds(plugin->second),
+                    nanoseconds(base->second), ratio, goalText(ratio, g.maxRatio).c_str());
     }
     return 0;
 }

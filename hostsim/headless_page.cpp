@@ -68,7 +68,9 @@ void HeadlessPage::receiveCapture(void* self, const char* text)
         page->capturedInPage_ = true;
 }
 
-void HeadlessPage::frame()
+void HeadlessPage::frame() { draw(true); }
+
+void HeadlessPage::draw(bool capture)
 {
     ContextScope scope(ctx_);
     ImGuiIO& io = ImGui::GetIO();
@@ -90,17 +92,21 @@ void HeadlessPage::frame()
     ImGui::Begin(title_.c_str(), nullptr, kPageWindowFlags);
     captured_.clear();
     capturedInPage_ = false;
-    ImGui::LogToClipboard();
+    if (capture)
+        ImGui::LogToClipboard();
     inPage_ = true;
     page_.SetUiContext(reinterpret_cast<uintptr_t>(ctx_));
     page_.RenderSettings();
     inPage_ = false;
-    ImGui::LogFinish(); // does nothing when a tooltip has ended the capture already
+    if (capture)
+        ImGui::LogFinish(); // does nothing when a tooltip has ended the capture already
     ImGui::End();
     hostLock = {};
     ImGui::Render();
     if (enterFrames_ > 0)
         --enterFrames_;
+    if (!capture)
+        return;
 
     last_ = PageCapture{};
     size_t start = 0;
@@ -145,21 +151,17 @@ bool HeadlessPage::find(const std::string& label, Target& target, std::string& e
     // which would replace the item focused here.
     while (!pageWindow() || ctx_->FrameCount < 3)
         frame();
-    ImGuiContext& g = *ctx_;
+    frame(); // equal labels are counted on a capture of the page as it is now
     ImGuiWindow* windows[] = {pageWindow(), presetMenuWindow()};
     for (ImGuiWindow* window : windows) {
         if (!window)
             continue;
         ImGuiID id = 0;
         {
-            // Focusing the id makes the navigation system record the item's
-            // rectangle in the frame that draws it, visible or scrolled away.
             ContextScope scope(ctx_);
             id = ImGui::GetIDWithSeed(label.data(), label.data() + label.size(), window->ID);
-            ImGui::SetFocusID(id, window);
         }
-        frame();
-        if (g.NavId != id || !g.NavIdIsAlive || g.NavWindow != window)
+        if (!drawnWithFocus(window, id) && !(window == windows[1] && scrollUntilDrawn(window, id)))
             continue;
         target.window = window;
         target.id = id;
@@ -178,6 +180,38 @@ bool HeadlessPage::find(const std::string& label, Target& target, std::string& e
     return false;
 }
 
+// Focusing the id makes the navigation system record the item's rectangle in a
+// frame that draws it. Draws one frame without a capture: whether it drew the item.
+bool HeadlessPage::drawnWithFocus(ImGuiWindow* window, ImGuiID id)
+{
+    {
+        ContextScope scope(ctx_);
+        ImGui::SetFocusID(id, window);
+    }
+    draw(false);
+    const ImGuiContext& g = *ctx_;
+    return g.NavId == id && g.NavIdIsAlive && g.NavWindow == window;
+}
+
+// The preset list draws only the lines in view, as a user sees them: scrolls it from
+// the top a view at a time, as far as it goes, until a frame draws the item.
+bool HeadlessPage::scrollUntilDrawn(ImGuiWindow* window, ImGuiID id)
+{
+    const float view = window->InnerClipRect.GetHeight();
+    if (view < 1.0f)
+        return false;
+    for (float y = 0.0f;; y += view) {
+        {
+            ContextScope scope(ctx_);
+            ImGui::SetScrollY(window, y);
+        }
+        if (drawnWithFocus(window, id))
+            return true;
+        if (y >= window->ScrollMax.y)
+            return false;
+    }
+}
+
 // Whether all of `rect` (in the window's content, relative to its start) is on
 // screen, scrolling to it if need be; `rect` comes back on screen.
 bool HeadlessPage::scrollIntoView(ImGuiWindow* window, ImRect& rect)
@@ -194,7 +228,7 @@ bool HeadlessPage::scrollIntoView(ImGuiWindow* window, ImRect& rect)
         ContextScope scope(ctx_);
         ImGui::ScrollToRect(window, rect);
     }
-    frame();
+    draw(false);
     rect = ImGui::WindowRectRelToAbs(window, rel);
     return visible(rect);
 }
@@ -226,7 +260,7 @@ void HeadlessPage::findFirstOfEqualLabels(Target& target)
         ImRect shown = onScreen;
         shown.ClipWith(window->InnerClipRect);
         mouse_ = ImFloor(shown.GetCenter());
-        frame();
+        draw(false);
         if (ctx_->HoveredId == target.id)
             first = probe;
     }
@@ -256,10 +290,10 @@ bool HeadlessPage::click(const std::string& label, std::string& error)
     if (!find(label, target, error) || !pointAt(label, target, error))
         return false;
     mouseDown_ = true;
-    frame();
+    draw(false);
     bool pressed = ctx_->ActiveId == target.id;
     mouseDown_ = false;
-    frame();
+    frame(); // the frame of the click is the one `print page` shows
     parkMouse();
     if (!pressed) {
         error = fmt::format("\"{}\" did not take the press", label);
@@ -274,6 +308,12 @@ bool HeadlessPage::hover(const std::string& label, std::string& error)
     return find(label, target, error) && pointAt(label, target, error);
 }
 
+void HeadlessPage::hoverAt(ImVec2 pos)
+{
+    mouse_ = pos;
+    frame();
+}
+
 bool HeadlessPage::setSlider(const std::string& label, int value, std::string& error)
 {
     Target target;
@@ -282,17 +322,17 @@ bool HeadlessPage::setSlider(const std::string& label, int value, std::string& e
     // Ctrl+click turns a slider into a text field with its text selected.
     ctrl_ = true;
     mouseDown_ = true;
-    frame();
+    draw(false);
     ctrl_ = false;
     mouseDown_ = false;
-    frame();
+    draw(false);
     parkMouse();
     if (ctx_->ActiveId != target.id || ctx_->TempInputId != target.id) {
         error = fmt::format("\"{}\" has no text entry", label);
         return false;
     }
     typed_ = std::to_string(value);
-    frame();
+    draw(false);
     enterFrames_ = 1;
     frame();
     if (ctx_->ActiveId == target.id) {

@@ -39,14 +39,23 @@ public:
     HeadlessPage(const HeadlessPage&) = delete;
     HeadlessPage& operator=(const HeadlessPage&) = delete;
 
-    // Draws one frame with the mouse and keys as they are.
+    // Draws one frame with the mouse and keys as they are, and captures its text.
+    // The capture makes Dear ImGui draw every item, in view or not.
     void frame();
+    // The same without the capture, as the host draws: last() is left as it was.
+    void draw(bool capture);
 
     // Each returns false with `error` set when the widget cannot be found or reached.
+    // They work the page in frames without a capture, as the host draws it, except
+    // the frame that puts the mouse over the widget (its capture holds the tooltip)
+    // and the last one. A line of the preset list out of view is found by scrolling
+    // the list to it.
     // Press over one frame, release on the next; the mouse then leaves the page.
     bool click(const std::string& label, std::string& error);
     // Leaves the mouse over the widget: its tooltip shows in the frame drawn.
     bool hover(const std::string& label, std::string& error);
+    // Leaves the mouse at `pos` on screen and draws a frame: for items with no label.
+    void hoverAt(ImVec2 pos);
     // Ctrl+click on the slider, type the value, press Enter.
     bool setSlider(const std::string& label, int value, std::string& error);
 
@@ -68,6 +77,8 @@ private:
         ImRect rect; // on screen
     };
     bool find(const std::string& label, Target& target, std::string& error);
+    bool drawnWithFocus(ImGuiWindow* window, ImGuiID id);
+    bool scrollUntilDrawn(ImGuiWindow* window, ImGuiID id);
     bool scrollIntoView(ImGuiWindow* window, ImRect& rect);
     int countLinesEndingWith(const std::string& label) const;
     void findFirstOfEqualLabels(Target& target);

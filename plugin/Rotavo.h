@@ -19,6 +19,9 @@ public:
     std::map<std::string, bool> presetEnabled;
     // The player's presets in garage order: position i is the game's preset number i.
     std::vector<std::string> presetNames;
+    // The positions in presetNames of the names holding a line break, in order: their
+    // lines on the settings page are taller than the others.
+    std::vector<uint32_t> presetNamesWithLineBreak;
 
     // Serialises every use of presetNames and presetEnabled between the game
     // thread and the drawing pass.

@@ -1,6 +1,10 @@
-// The page looks a line's flag up only when Dear ImGui draws the line. Frames
-// here are drawn without the host's text capture, since a capture makes Dear ImGui
-// draw every line and would hide a wrong flag given to a line left out.
+// The preset list submits only the lines in view (Dear ImGui's list clipper), and
+// the user still reaches every line: by a click, the mouse wheel, the scroll bar,
+// the keyboard and the gamepad. Frames here are drawn without the host's text
+// capture, since a capture makes Dear ImGui submit every line.
+
+#include <cfloat>
+#include <map>
 
 #include "support/page_fixture.h"
 
@@ -8,9 +12,30 @@ namespace {
 
 using rotavo_test::PageTest;
 
+std::vector<std::string> garageOf(int n)
+{
+    std::vector<std::string> names;
+    for (int i = 1; i <= n; ++i)
+        names.push_back("Preset " + std::to_string(i));
+    return names;
+}
+
 class PageClipping : public PageTest {
 protected:
-    // One frame of the host's window with no text capture.
+    void loadGarage(const std::vector<std::string>& garage)
+    {
+        host().setGarage(garage);
+        load();
+        page().frame();
+        plainFrame();
+        ImGui::SetCurrentContext(page().context());
+    }
+
+    ImGuiIO& io() { return page().context()->IO; }
+    ImGuiWindow* region() { return page().presetMenuWindow(); }
+    ImGuiID idOf(const std::string& name) { return region()->GetIDNoKeepAlive(name.c_str()); }
+
+    // One frame of the host's window with no text capture, the mouse and keys as set in io().
     void plainFrame()
     {
         ImGuiContext* previous = ImGui::GetCurrentContext();
@@ -25,42 +50,299 @@ protected:
         ImGui::Render();
         ImGui::SetCurrentContext(previous);
     }
+
+    void press(ImGuiKey key)
+    {
+        io().KeysDown[key] = true;
+        plainFrame();
+        io().KeysDown[key] = false;
+        plainFrame();
+    }
+
+    void pressPad(ImGuiNavInput input)
+    {
+        io().NavInputs[input] = 1.0f;
+        plainFrame();
+        io().NavInputs[input] = 0.0f;
+        plainFrame();
+    }
+
+    void mouseClickAt(ImVec2 pos)
+    {
+        io().MousePos = pos;
+        plainFrame();
+        io().MouseDown[0] = true;
+        plainFrame();
+        io().MouseDown[0] = false;
+        plainFrame();
+        io().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        plainFrame();
+    }
+
+    void wheel(float notches)
+    {
+        io().MousePos = region()->InnerRect.GetCenter();
+        io().MouseWheel = notches;
+        plainFrame();
+        io().MouseWheel = 0.0f;
+        plainFrame(); // the scroll asked for applies in this frame
+        io().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    }
+
+    // Whether the last frame submitted the line: an active id is kept alive only by
+    // its item, and the clipper does not keep the active item in range.
+    bool submitted(const std::string& name)
+    {
+        ImGui::SetActiveID(idOf(name), region());
+        page().context()->ActiveIdMouseButton = 0; // as a press would leave it
+        plainFrame();
+        bool alive = page().context()->ActiveIdIsAlive == idOf(name);
+        ImGui::ClearActiveID();
+        return alive;
+    }
+
+    // The line of one-line names under a point of the region: lines are one frame high
+    // with item spacing, from the top of the region's content.
+    int lineAt(float y)
+    {
+        const float top = region()->Pos.y + region()->WindowPadding.y - region()->Scroll.y;
+        return int((y - top) / ImGui::GetFrameHeightWithSpacing());
+    }
+    ImVec2 boxOfLine(int line)
+    {
+        const float top = region()->Pos.y + region()->WindowPadding.y - region()->Scroll.y;
+        return ImVec2(region()->Pos.x + region()->WindowPadding.x + 6.0f,
+                      top + float(line) * ImGui::GetFrameHeightWithSpacing() + ImGui::GetFrameHeight() * 0.5f);
+    }
+
+    std::vector<std::string> unticked()
+    {
+        std::vector<std::string> out;
+        for (const auto& name : rotavo().presetNames)
+            if (!rotavo().presetEnabled.at(name))
+                out.push_back(name);
+        return out;
+    }
 };
+
+TEST_F(PageClipping, OnlyTheLinesInViewAreSubmitted)
+{
+    loadGarage(garageOf(10000));
+    // Whether each line from the top is submitted: a run of the lines in view, then none.
+    auto firstLines = [&](int from, int count) {
+        std::vector<bool> out;
+        for (int i = from; i < from + count; ++i)
+            out.push_back(submitted("Preset " + std::to_string(i)));
+        return out;
+    };
+    std::vector<bool> top = firstLines(1, 30);
+    int inView = int(std::find(top.begin(), top.end(), false) - top.begin());
+    EXPECT_GE(inView, 12); // 300 high, 23 a line
+    EXPECT_LE(inView, 14);
+    EXPECT_EQ(std::count(top.begin(), top.end(), true), inView) << "a line below the view was submitted";
+    EXPECT_FALSE(submitted("Preset 5000"));
+    EXPECT_FALSE(submitted("Preset 10000"));
+
+    ImGui::SetScrollY(region(), region()->ScrollMax.y);
+    plainFrame();
+    std::vector<bool> bottom = firstLines(9971, 30);
+    EXPECT_EQ(std::count(bottom.begin(), bottom.end(), true), inView);
+    EXPECT_TRUE(bottom.back()) << "the last line is in view";
+    EXPECT_FALSE(submitted("Preset 5000"));
+}
+
+TEST_F(PageClipping, ClickReachesTheFirstMiddleAndLastOfTenThousand)
+{
+    loadGarage(garageOf(10000));
+    for (const char* name : {"Preset 10000", "Preset 5000", "Preset 1"})
+        click(name);
+    EXPECT_EQ(unticked(), (std::vector<std::string>{"Preset 1", "Preset 5000", "Preset 10000"}));
+}
+
+TEST_F(PageClipping, WheelAndScrollBarReachTheFirstMiddleAndLastOfTenThousand)
+{
+    loadGarage(garageOf(10000));
+    ImGuiWindow* list = region();
+    ASSERT_NE(list, nullptr);
+    // Clicks the line in the middle of the view (or the last line) with the mouse alone,
+    // and checks the line under the mouse is the one that changed.
+    std::vector<std::string> want;
+    auto clickLineInView = [&](bool last) {
+        int line = last ? 9999 : lineAt(list->InnerRect.GetCenter().y);
+        ImVec2 at = boxOfLine(line);
+        ASSERT_TRUE(list->InnerClipRect.Contains(at)) << line;
+        mouseClickAt(at);
+        std::string name = "Preset " + std::to_string(line + 1);
+        auto it = std::find(want.begin(), want.end(), name); // a second click ticks it again
+        if (it != want.end())
+            want.erase(it);
+        else
+            want.push_back(name);
+        std::sort(want.begin(), want.end(), [](const std::string& a, const std::string& b) {
+            return std::stoi(a.substr(7)) < std::stoi(b.substr(7));
+        });
+        EXPECT_EQ(unticked(), want) << "under the mouse: line " << line;
+    };
+
+    // The wheel: 65 pixels a notch here.
+    wheel(-1770.0f);
+    EXPECT_NEAR(list->Scroll.y, 1770.0f * 65.0f, 1.0f);
+    clickLineInView(false);
+    EXPECT_NEAR(double(lineAt(list->InnerRect.GetCenter().y)), 5000.0, 20.0);
+    wheel(-100000.0f);
+    EXPECT_EQ(list->Scroll.y, list->ScrollMax.y);
+    clickLineInView(true);
+    wheel(100000.0f);
+    EXPECT_EQ(list->Scroll.y, 0.0f);
+    clickLineInView(false);
+
+    // The scroll bar: a press on its track brings the grab there. The track is inset
+    // 3 pixels into the bar; a press 2 pixels inside the track's ends reaches them.
+    ImRect bar = ImGui::GetWindowScrollbarRect(list, ImGuiAxis_Y);
+    for (float at : {0.5f, 1.0f, 0.0f}) {
+        ImVec2 pos(bar.GetCenter().x, at == 1.0f ? bar.Max.y - 5.0f : at == 0.0f ? bar.Min.y + 5.0f : bar.GetCenter().y);
+        mouseClickAt(pos);
+        if (at == 1.0f) {
+            EXPECT_EQ(list->Scroll.y, list->ScrollMax.y);
+            clickLineInView(true);
+        } else {
+            EXPECT_NEAR(list->Scroll.y, at * list->ScrollMax.y, 0.02f * list->ScrollMax.y);
+            clickLineInView(false);
+        }
+    }
+    EXPECT_EQ(want.size(), 2u); // the middle lines reached by the wheel and by the bar
+}
+
+TEST_F(PageClipping, KeysAndGamepadReachTheFirstMiddleAndLastOfTenThousand)
+{
+    loadGarage(garageOf(10000));
+    std::map<ImGuiID, int> lineOfId;
+    for (int i = 0; i < 10000; ++i)
+        lineOfId[idOf("Preset " + std::to_string(i + 1))] = i;
+    auto navLine = [&] {
+        auto it = lineOfId.find(page().context()->NavId);
+        return it == lineOfId.end() ? -1 : it->second;
+    };
+    // The navigation item is in view, and Space toggles it from its real flag.
+    auto toggleHere = [&](int line) {
+        ASSERT_EQ(navLine(), line);
+        ImRect rect = ImGui::WindowRectRelToAbs(region(), region()->NavRectRel[ImGuiNavLayer_Main]);
+        EXPECT_TRUE(region()->InnerClipRect.Contains(rect)) << "line " << line << " is out of view";
+        std::string name = "Preset " + std::to_string(line + 1);
+        bool before = rotavo().presetEnabled.at(name);
+        press(ImGuiKey_Space);
+        EXPECT_EQ(rotavo().presetEnabled.at(name), !before) << name;
+    };
+
+    click("Preset 1"); // unticks it and puts navigation in the list
+    io().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    for (int i = 0; i < 20; ++i)
+        press(ImGuiKey_DownArrow);
+    toggleHere(20);
+    while (navLine() >= 0 && navLine() < 4990)
+        press(ImGuiKey_PageDown);
+    while (navLine() > 4999)
+        press(ImGuiKey_UpArrow);
+    while (navLine() >= 0 && navLine() < 4999)
+        press(ImGuiKey_DownArrow);
+    toggleHere(4999);
+    press(ImGuiKey_End);
+    toggleHere(9999);
+    for (int i = 0; i < 3; ++i)
+        press(ImGuiKey_UpArrow);
+    toggleHere(9996);
+    while (navLine() > 0 && navLine() > 5050)
+        press(ImGuiKey_PageUp);
+    EXPECT_LT(navLine(), 5060);
+    EXPECT_GT(navLine(), 4900);
+    press(ImGuiKey_Home);
+    toggleHere(0); // ticks Preset 1 again
+
+    // The gamepad's pad moves the same way; its Activate toggles.
+    io().ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+    io().BackendFlags |= ImGuiBackendFlags_HasGamepad;
+    for (int i = 0; i < 15; ++i)
+        pressPad(ImGuiNavInput_DpadDown);
+    ASSERT_EQ(navLine(), 15);
+    pressPad(ImGuiNavInput_Activate);
+
+    EXPECT_EQ(unticked(), (std::vector<std::string>{"Preset 16", "Preset 21", "Preset 5000", "Preset 9997",
+                                                     "Preset 10000"}));
+}
 
 // The navigation item keeps its place in Dear ImGui when scrolled out of the
 // region, and the keyboard can still toggle it there: it must get its real flag.
 TEST_F(PageClipping, ScrolledAwayNavigationItemToggledFromItsRealFlag)
 {
-    std::vector<std::string> garage;
-    for (int i = 0; i < 40; ++i)
-        garage.push_back("Preset " + std::to_string(i));
-    host().setGarage(garage);
-    load();
+    loadGarage(garageOf(40));
     console("PresetStore 0");
-    click("Preset 1"); // unticks it, and puts the navigation in the region
-    ImGuiIO& io = page().context()->IO;
-    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-    auto press = [&](ImGuiKey key) {
-        io.KeysDown[key] = true;
-        plainFrame();
-        io.KeysDown[key] = false;
-        plainFrame();
-    };
-    press(ImGuiKey_UpArrow); // the keyboard takes Preset 0 as the navigation item
-
-    ImGuiWindow* region = page().presetMenuWindow();
-    ASSERT_NE(region, nullptr);
-    ImGui::SetCurrentContext(page().context());
-    ASSERT_EQ(page().context()->NavId, region->GetIDNoKeepAlive("Preset 0"));
-    ImGui::SetScrollY(region, region->ScrollMax.y);
+    click("Preset 2"); // unticks it, and puts the navigation in the region
+    io().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    press(ImGuiKey_UpArrow); // the keyboard takes Preset 1 as the navigation item
+    ASSERT_EQ(page().context()->NavId, idOf("Preset 1"));
+    ImGui::SetScrollY(region(), region()->ScrollMax.y);
     plainFrame();
-    ASSERT_GT(region->Scroll.y, 100.0f); // Preset 0 is out of sight above
+    ASSERT_GT(region()->Scroll.y, 100.0f); // Preset 1 is out of sight above
 
     press(ImGuiKey_Space);
-    EXPECT_TRUE(rotavo().presetEnabled.at("Preset 0")); // toggled from its real flag, unticked
-    EXPECT_FALSE(rotavo().presetEnabled.at("Preset 1"));
-    for (int i = 2; i < 40; ++i)
-        EXPECT_TRUE(rotavo().presetEnabled.at("Preset " + std::to_string(i))) << i;
+    EXPECT_TRUE(rotavo().presetEnabled.at("Preset 1")); // toggled from its real flag, unticked
+    EXPECT_EQ(unticked(), (std::vector<std::string>{"Preset 2"}));
+}
+
+// Names with a line break make taller lines, which the clipper cannot place by
+// the height of one line: every line stays where it is drawn, reachable and clickable.
+class TallLines : public PageClipping {
+protected:
+    std::vector<std::string> garage_;
+    void SetUp() override
+    {
+        PageClipping::SetUp();
+        garage_ = garageOf(120);
+        garage_[2] = "Two\nlines";
+        garage_[50] = "Three\nline\nname";
+        garage_[51] = "Back\nto back";
+        garage_[80] = "Shown##\nafter its id";
+        garage_[119] = "Last\nof all";
+        loadGarage(garage_);
+    }
+};
+
+TEST_F(TallLines, EveryLineTakesItsOwnClick)
+{
+    for (size_t i = 0; i < garage_.size(); ++i) {
+        click(garage_[i]);
+        std::vector<std::string> want(garage_.begin(), garage_.begin() + long(i) + 1);
+        ASSERT_EQ(unticked(), want) << "after a click on line " << i;
+    }
+}
+
+TEST_F(TallLines, KeysWalkEveryLineBothWaysAndEachIsInView)
+{
+    std::map<ImGuiID, int> lineOfId;
+    for (size_t i = 0; i < garage_.size(); ++i)
+        lineOfId[idOf(garage_[i])] = int(i);
+    auto navInView = [&](int line) {
+        auto it = lineOfId.find(page().context()->NavId);
+        ASSERT_NE(it, lineOfId.end()) << "before line " << line;
+        ASSERT_EQ(it->second, line);
+        ImRect rect = ImGui::WindowRectRelToAbs(region(), region()->NavRectRel[ImGuiNavLayer_Main]);
+        EXPECT_TRUE(region()->InnerClipRect.Contains(rect)) << "line " << line << " is out of view";
+    };
+    click(garage_[0]);
+    io().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    navInView(0);
+    for (int line = 1; line < 120; ++line) {
+        press(ImGuiKey_DownArrow);
+        navInView(line);
+    }
+    for (int line = 118; line >= 0; --line) {
+        press(ImGuiKey_UpArrow);
+        navInView(line);
+    }
+    press(ImGuiKey_End);
+    navInView(119);
+    press(ImGuiKey_Space);
+    EXPECT_EQ(unticked(), (std::vector<std::string>{garage_[0], garage_[119]}));
 }
 
 } // namespace

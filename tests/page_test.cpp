@@ -1,6 +1,7 @@
 // The settings page as the host's drawing pass shows it and a user works it.
 
 #include <algorithm>
+#include <cfloat>
 #include <map>
 #include <optional>
 
@@ -19,6 +20,7 @@ const std::vector<std::string> kTopOfPage = {
     "(x) Shuffle Presets ( ) Cycle Presets",
     "[ Change Preset ]",
     "{ 3 } Number of Games",
+    "0 of 3 matches",
     "--------------------------------",
     "Select the checkboxes to enable presets!",
 };
@@ -238,6 +240,112 @@ TEST_F(PageTest, GameRangeOutsideTheSliderIsShownUnchanged)
         EXPECT_EQ(cvar("game_range"), value);
         EXPECT_EQ(*writes, 0) << "game_range " << value << " was rewritten";
     }
+}
+
+// The progress bar's frame and filled part in the last frame, left to right, from
+// the vertices drawn in the line under the slider.
+struct BarDrawn {
+    float frameWidth = 0.0f;
+    float filledWidth = 0.0f;
+};
+
+BarDrawn barUnder(ImGuiWindow* page, const ImRect& slider)
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float top = slider.Max.y + 1.0f, bottom = slider.Max.y + style.ItemSpacing.y + ImGui::GetFrameHeight();
+    auto widthOf = [&](ImGuiCol col) {
+        const ImU32 color = ImGui::GetColorU32(col);
+        float minX = FLT_MAX, maxX = -FLT_MAX;
+        for (const ImDrawVert& v : page->DrawList->VtxBuffer)
+            if (v.col == color && v.pos.y >= top && v.pos.y <= bottom) {
+                minX = std::min(minX, v.pos.x);
+                maxX = std::max(maxX, v.pos.x);
+            }
+        return maxX > minX ? maxX - minX : 0.0f;
+    };
+    return {widthOf(ImGuiCol_FrameBg), widthOf(ImGuiCol_PlotHistogram)};
+}
+
+TEST_F(PageTest, ProgressLineSaysHowFarTheNextSwitchIs)
+{
+    const struct {
+        int enabled, locked, count, range;
+        const char* text;
+        float filled; // share of the bar
+    } table[] = {
+        {1, 0, 0, 3, "0 of 3 matches", 0.0f},
+        {1, 0, 2, 3, "2 of 3 matches", 2.0f / 3.0f},
+        {1, 0, 0, 1, "0 of 1 match", 0.0f},
+        {1, 0, 3, 3, "3 of 3 matches: the next map load switches", 1.0f},
+        {1, 0, 7, 3, "7 of 3 matches: the next map load switches", 1.0f},
+        {1, 0, -4, 3, "-4 of 3 matches", 0.0f},
+        {1, 1, 2, 3, "Preset locked: match counting is paused", 2.0f / 3.0f},
+        {0, 0, 1, 4, "Plugin off: no preset will be switched", 0.25f},
+        {0, 1, 5, 0, "Plugin off: no preset will be switched", 1.0f},
+        {1, 0, 0, 0, "Every map load switches the preset", 1.0f},
+        {1, 1, 0, -2, "Every map load switches the preset", 1.0f}, // the lock does not stop these
+    };
+    host().setGarage({"Alpha"});
+    load();
+    ImRect slider = locate("Number of Games");
+    for (const auto& row : table) {
+        console("rv_enabled " + std::to_string(row.enabled));
+        console("LockPreset " + std::to_string(row.locked));
+        console("game_range " + std::to_string(row.range));
+        console("game_count " + std::to_string(row.count));
+        page().frame();
+        auto shown = lines();
+        auto sliderLine = std::find(shown.begin(), shown.end(), "{ " + std::to_string(row.range) + " } Number of Games");
+        ASSERT_NE(sliderLine, shown.end()) << row.text;
+        ASSERT_NE(sliderLine + 1, shown.end()) << row.text;
+        EXPECT_EQ(*(sliderLine + 1), row.text);
+
+        ImGui::SetCurrentContext(page().context());
+        BarDrawn bar = barUnder(page().pageWindow(), slider);
+        ASSERT_GT(bar.frameWidth, 100.0f) << row.text;
+        EXPECT_NEAR(bar.filledWidth / bar.frameWidth, row.filled, 0.02f) << row.text;
+    }
+    // The bar reads, it writes nothing.
+    EXPECT_EQ(cvarInt("game_count"), 0);
+    EXPECT_EQ(cvarInt("game_range"), -2);
+}
+
+TEST_F(PageTest, ProgressLineFollowsTheCountAndShowsItsTooltip)
+{
+    host().setGarage({"Alpha", "Bravo"});
+    load();
+    corvex::sdk::MatchRecord match;
+    match.online = true;
+    host().setMatch(match);
+    raise("tick", 60); // one match counted
+    page().frame();
+    EXPECT_THAT(lines(), testing::Contains("1 of 3 matches"));
+
+    // Moving the slider changes the line in the same frame.
+    std::string error;
+    ASSERT_TRUE(page().setSlider("Number of Games", 1, error)) << error;
+    page().frame();
+    EXPECT_THAT(lines(), testing::Contains("1 of 1 match: the next map load switches"));
+
+    ImRect slider = locate("Number of Games");
+    page().hoverAt(ImVec2(slider.Min.x + 20.0f, slider.Max.y + page().context()->Style.ItemSpacing.y + 4.0f));
+    EXPECT_EQ(page().last().tooltip,
+              std::optional<std::string>("Matches counted since the last switch. Once they reach Number of Games, "
+                                         "the next map load switches the preset."));
+}
+
+TEST_F(PageTest, MissingGameCountLeavesOutOnlyTheProgressLine)
+{
+    host().setGarage({"Alpha"});
+    load();
+    host().removeCvar("game_count");
+    page().frame();
+    std::vector<std::string> want = kTopOfPage;
+    want.erase(want.begin() + 6); // "0 of 3 matches"
+    want.insert(want.end(), {"[x] Alpha", "[ Check All ] [ Uncheck All ]"});
+    EXPECT_EQ(lines(), want);
+    click("Alpha");
+    EXPECT_FALSE(rotavo().presetEnabled.at("Alpha"));
 }
 
 TEST_F(PageTest, SliderTextEntryIsWrittenWithoutClamping)

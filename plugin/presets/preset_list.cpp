@@ -41,8 +41,13 @@ void Rotavo::updatePresetList()
     std::vector<std::string> names;
     const int count = presets.Count();
     names.reserve(size_t(std::max(count, 0)));
-    for (int i = 0; i < count; ++i)
+    // The positions of names holding a line break: their lines on the page are taller.
+    std::vector<uint32_t> withLineBreak;
+    for (int i = 0; i < count; ++i) {
         names.push_back(presets.Get(i).GetName());
+        if (names.back().find('\n') != std::string::npos)
+            withLineBreak.push_back(uint32_t(i));
+    }
 
     // The first list after an empty one (a start before the garage had loaded)
     // takes its ticks from the stored text, which holds the kept selection. Only
@@ -61,6 +66,7 @@ void Rotavo::updatePresetList()
     {
         std::lock_guard lock(presetMutex);
         presetNames.swap(names);
+        presetNamesWithLineBreak.swap(withLineBreak);
 
         // Positions in name order (byte-wise, as the map orders its keys), then in garage
         // order, so the map is walked once beside them instead of looked up per name; the

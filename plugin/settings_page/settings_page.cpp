@@ -1,10 +1,8 @@
 // The plugin's page in the host's settings menu, drawn with Dear ImGui.
 
-#include <cfloat>
-#include <cstring>
+#include <cstdio>
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include "../Rotavo.h"
 
@@ -16,12 +14,14 @@ void tooltip(const char* text)
         ImGui::SetTooltip("%s", text);
 }
 
-// A check box on a bool variable, written back in the frame of a click.
-void cvarCheckbox(CVarWrapper& cvar, const char* label)
+// A check box on a bool variable, written back in the frame of a click. Returns
+// the value shown, the click's included.
+bool cvarCheckbox(CVarWrapper& cvar, const char* label)
 {
     bool value = cvar.getBoolValue();
     if (ImGui::Checkbox(label, &value))
         cvar.setValue(value ? 1 : 0);
+    return value;
 }
 
 // The check box label of a preset: its name. An empty label would give the box the
@@ -29,32 +29,27 @@ void cvarCheckbox(CVarWrapper& cvar, const char* label)
 // "##" shows the same nothing under an id of its own.
 const char* checkboxLabel(const std::string& name) { return name.c_str()[0] == '\0' ? "##" : name.c_str(); }
 
-// Whether Dear ImGui will leave out the next check box, labelled `text`, by its own
-// clipping rule (ImGui::IsClippedEx, as Checkbox applies it). Below the region a box
-// of any height is out of sight; above it, a box one frame high, which it is unless
-// its label runs over several lines. Sets `allBelow` when the box is left out for
-// lying below the region whatever its id: then so is every line after it.
-bool checkboxClipped(const char* text, bool& allBelow)
+// How far the count has come towards the next switch, and what that means for the
+// player: the plugin switched off or the preset locked stop the automatic switch,
+// and a range of 0 or less switches at every map load, lock or not.
+void matchProgress(bool enabled, bool locked, int count, int range)
 {
-    ImGuiWindow* window = ImGui::GetCurrentWindowRead();
-    ImVec2 pos = window->DC.CursorPos;
-    bool below = pos.y >= window->ClipRect.Max.y;
-    ImRect box(pos, ImVec2(FLT_MAX, FLT_MAX));
-    if (!below) {
-        if (std::strchr(text, '\n'))
-            return false;
-        box.Max.y = pos.y + ImGui::GetFrameHeight();
-    }
-    if (box.Overlaps(window->ClipRect))
-        return false;
-    // The id matters only when the box could be the active or the navigation item,
-    // which belong to their own windows (ids are seeded by the window). In any other
-    // window the rule gives the same answer for id 0, and the label need not be hashed.
-    const ImGuiContext& g = *GImGui;
-    bool mayBeActiveOrNav = g.ActiveIdWindow == window || g.NavWindow == window;
-    bool clipped = ImGui::IsClippedEx(box, mayBeActiveOrNav ? window->GetIDNoKeepAlive(text) : 0);
-    allBelow = clipped && below && !mayBeActiveOrNav;
-    return clipped;
+    char text[96];
+    float fraction = 1.0f;
+    if (range > 0)
+        fraction = count <= 0 ? 0.0f : count >= range ? 1.0f : float(count) / float(range);
+    if (!enabled)
+        std::snprintf(text, sizeof(text), "Plugin off: no preset will be switched");
+    else if (range <= 0)
+        std::snprintf(text, sizeof(text), "Every map load switches the preset");
+    else if (locked)
+        std::snprintf(text, sizeof(text), "Preset locked: match counting is paused");
+    else if (count >= range)
+        std::snprintf(text, sizeof(text), "%d of %d %s: the next map load switches", count, range,
+                      range == 1 ? "match" : "matches");
+    else
+        std::snprintf(text, sizeof(text), "%d of %d %s", count, range, range == 1 ? "match" : "matches");
+    ImGui::ProgressBar(fraction, ImVec2(ImGui::CalcItemWidth(), 0.0f), text); // as wide as the slider above
 }
 
 } // namespace
@@ -69,13 +64,13 @@ void Rotavo::RenderSettings()
     CVarWrapper enabled = consoleManager->getCvar("rv_enabled");
     if (!enabled)
         return;
-    cvarCheckbox(enabled, "Enable plugin");
+    bool pluginOn = cvarCheckbox(enabled, "Enable plugin");
     tooltip("Enables the plugin.");
 
     CVarWrapper locked = consoleManager->getCvar("LockPreset");
     if (!locked)
         return;
-    cvarCheckbox(locked, "Lock Preset");
+    bool presetLockedOn = cvarCheckbox(locked, "Lock Preset");
     tooltip("Locks your current preset, pauses game-shuffle cycle (Change Preset button still available)");
 
     CVarWrapper changeMode = consoleManager->getCvar("ChangeMode");
@@ -107,6 +102,14 @@ void Rotavo::RenderSettings()
     if (ImGui::SliderInt("Number of Games", &range, 1, 25, "%d", 0))
         gameRange.setValue(range);
 
+    // Without game_count there is nothing to show progress of; the page goes on.
+    CVarWrapper gameCount = consoleManager->getCvar("game_count");
+    if (gameCount) {
+        matchProgress(pluginOn, presetLockedOn, gameCount.getIntValue(), range);
+        tooltip("Matches counted since the last switch. Once they reach Number of Games, the next map load "
+                "switches the preset.");
+    }
+
     ImGui::Spacing();
     ImGui::Spacing();
     ImGui::Separator();
@@ -114,20 +117,37 @@ void Rotavo::RenderSettings()
     ImGui::Spacing();
     ImGui::Text("Select the checkboxes to enable presets!");
 
+    // Every host call is made above: none while the lock is held.
     std::lock_guard lock(presetMutex);
     ImGui::BeginChild("PresetMenu", ImVec2(300, 300), true, 0);
-    bool allBelow = false;
-    for (size_t i = 0; i < presetNames.size(); ++i) {
+    auto presetLine = [this](size_t i) {
         const std::string& name = presetNames[i]; // the list cannot change while the lock is held
-        // A check box Dear ImGui leaves out never reads its value nor reports a click:
-        // the flag is looked up only for the lines that are drawn.
-        bool flag = true;
-        if (!allBelow && !checkboxClipped(checkboxLabel(name), allBelow)) {
-            auto it = presetEnabled.find(name);
-            flag = it == presetEnabled.end() || it->second;
-        }
+        auto it = presetEnabled.find(name);
+        bool flag = it == presetEnabled.end() || it->second;
         if (ImGui::Checkbox(checkboxLabel(name), &flag))
             presetEnabled.insert_or_assign(name, flag);
+    };
+    // Dear ImGui's clipper submits only the lines in view, and the one keyboard or
+    // gamepad navigation is on or moving to; it places the others by the height of
+    // the first line it draws. A name with a line break makes a taller line, so each
+    // such line is drawn on its own, and a clipper covers each run of one-line names
+    // between them.
+    ImGuiListClipper clipper;
+    size_t runStart = 0;
+    for (size_t k = 0; k <= presetNamesWithLineBreak.size(); ++k) {
+        size_t tall = k < presetNamesWithLineBreak.size() ? presetNamesWithLineBreak[k] : presetNames.size();
+        if (tall < runStart || tall > presetNames.size())
+            continue; // the list has changed without its index: draw what is sure
+        if (tall > runStart) {
+            clipper.Begin(int(tall - runStart));
+            while (clipper.Step())
+                for (int line = clipper.DisplayStart; line < clipper.DisplayEnd; ++line)
+                    presetLine(runStart + size_t(line));
+            clipper.End();
+        }
+        if (tall < presetNames.size())
+            presetLine(tall);
+        runStart = tall + 1;
     }
     ImGui::EndChild();
 
