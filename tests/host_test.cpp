@@ -1,7 +1,12 @@
 // The stand-in host: variables, console, kept values, the game thread and the loader.
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <thread>
 
+#include "headless_page.h"
 #include "module_file.h"
 #include "support/plugin_fixture.h"
 
@@ -113,6 +118,93 @@ TEST_F(HostTest, GameStepRunsTheTasksQueuedBeforeIt)
     gw.Execute([&](GameWrapper) { ran.push_back(3); });
     host().closeSession(*session);
     EXPECT_EQ(host().runGameStep(), 0u) << "a closed session's task still ran";
+}
+
+// Strict mode: while one thread holds the host's lock, an SDK call from another
+// waits for it. Holding it for a while and finding the call unfinished is proof
+// enough; a call that does not wait finishes well within that time.
+TEST_F(HostTest, StrictModeSdkCallsWaitForTheHostLock)
+{
+    auto session = host().openSession("t");
+    CVarManagerWrapper console(session);
+    GameWrapper game(session);
+    host().setGarage({"Alpha", "Bravo"});
+    CVarWrapper v = console.registerCvar("v", "1");
+    LoadoutSaveWrapper save = game.GetUserLoadoutSave();
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"getStringValue", [&] { v.getStringValue(); }},
+        {"setValue", [&] { v.setValue(2); }},
+        {"addOnValueChanged", [&] { v.addOnValueChanged([](std::string, CVarWrapper) {}); }},
+        {"getCvar", [&] { console.getCvar("v"); }},
+        {"executeCommand", [&] { console.executeCommand("v", false); }},
+        {"log", [&] { console.log("line"); }},
+        {"HookEvent", [&] { game.HookEvent("A", [](std::string) {}); }},
+        {"Execute", [&] { game.Execute([](GameWrapper) {}); }},
+        {"IsInGame", [&] { game.IsInGame(); }},
+        {"GetCurrentGameState", [&] { game.GetCurrentGameState(); }},
+        {"GetUserLoadoutSave", [&] { game.GetUserLoadoutSave(); }},
+        {"Count", [&] { save.GetPresets().Count(); }},
+        {"GetName", [&] { save.GetPreset(1).GetName(); }},
+        {"GetIndex", [&] { save.GetIndex(save.GetEquippedLoadout()); }},
+        {"EquipPreset", [&] { save.EquipPreset(save.GetPreset(1)); }},
+    };
+    host().setStrict(true);
+    for (const auto& [name, call] : calls) {
+        std::atomic<bool> done{false};
+        std::thread caller;
+        {
+            auto held = host().enterHost();
+            caller = std::thread([&, call = call] {
+                call();
+                done = true;
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_FALSE(done) << name << " did not wait for the host's lock";
+        }
+        caller.join();
+        EXPECT_TRUE(done) << name;
+    }
+    host().closeSession(*session);
+}
+
+// A page that, while it is drawn, asks the host from another thread.
+class ProbePage : public Corvex::Plugin::PluginSettingsWindow {
+public:
+    std::function<void()> onDraw;
+    void RenderSettings() override { onDraw(); }
+    std::string GetMenuTitle() override { return "Probe"; }
+    void SetUiContext(uintptr_t) override {}
+};
+
+TEST_F(HostTest, StrictModeDrawsThePageUnderTheHostLock)
+{
+    auto session = host().openSession("t");
+    CVarManagerWrapper console(session);
+    console.registerCvar("v", "1");
+    for (bool strict : {false, true}) {
+        host().setStrict(strict);
+        std::atomic<bool> done{false};
+        std::thread caller;
+        ProbePage probe;
+        probe.onDraw = [&] {
+            caller = std::thread([&] {
+                console.getCvar("v").getStringValue();
+                done = true;
+            });
+            // Out of strict mode the call is not held back: wait for it here.
+            if (!strict)
+                caller.join();
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_EQ(done.load(), !strict) << (strict ? "strict" : "plain");
+        };
+        corvex::sim::HeadlessPage page(probe);
+        page.frame();
+        if (caller.joinable())
+            caller.join();
+        EXPECT_TRUE(done);
+    }
+    host().closeSession(*session);
 }
 
 TEST_F(HostTest, EventsReachEveryHookOfThatName)

@@ -62,67 +62,66 @@ void Rotavo::updatePresetList()
         stored = consoleManager->getCvar("PresetStore").getStringValue();
     StoredFlags storedFlags(stored);
 
-    std::string text; // what encodePresetStore gives afterwards
-    {
-        std::lock_guard lock(presetMutex);
-        presetNames.swap(names);
-        presetNamesWithLineBreak.swap(withLineBreak);
+    std::unique_lock lock(presetMutex);
+    presetNames.swap(names);
+    presetNamesWithLineBreak.swap(withLineBreak);
 
-        // Positions in name order (byte-wise, as the map orders its keys), then in garage
-        // order, so the map is walked once beside them instead of looked up per name; the
-        // result is that of looking each name up in turn. The last call's order is kept
-        // and used again when it still sorts the list, as it does while the garage stays.
-        auto before = [&](uint32_t a, uint32_t b) {
-            int c = presetNames[a].compare(presetNames[b]);
-            return c != 0 ? c < 0 : a < b;
-        };
-        std::vector<uint32_t>& order = presetNameOrder;
-        if (order.size() != presetNames.size() || !std::is_sorted(order.begin(), order.end(), before)) {
-            order.resize(presetNames.size());
-            std::iota(order.begin(), order.end(), 0u);
-            std::sort(order.begin(), order.end(), before);
-        }
-
-        text.assign(presetNames.size(), '1');
-        auto entry = presetEnabled.begin();
-        for (size_t first = 0; first < order.size();) {
-            const std::string& name = presetNames[order[first]];
-            size_t end = first + 1;
-            while (end < order.size() && presetNames[order[end]] == name)
-                ++end;
-            // Entries whose names sort before this one are gone from the garage.
-            while (entry != presetEnabled.end() && entry->first < name)
-                entry = presetEnabled.erase(entry);
-            bool exists = entry != presetEnabled.end() && entry->first == name;
-            if (firstList) {
-                // Stored digits apply as loadPresetStore applies them: a later position of a
-                // repeated name wins, so the kept text means the same whenever the garage loads.
-                bool flag = storedFlags.at(order[end - 1]);
-                if (exists)
-                    entry->second = flag;
-                else
-                    entry = presetEnabled.emplace_hint(entry, name, flag);
-            } else if (!exists) {
-                entry = presetEnabled.emplace_hint(entry, name, true); // a new name comes in ticked
-            }
-            for (size_t k = first; k < end; ++k)
-                text[order[k]] = entry->second ? '1' : '0';
-            ++entry;
-            first = end;
-        }
-        presetEnabled.erase(entry, presetEnabled.end());
-
-        // An empty list means the garage has not loaded: the kept text stays.
-        if (presetNames.empty())
-            return;
-        // The write below runs our own change callback, which must not apply this
-        // text: the page may tick a box between here and there, and the text would
-        // take the tick back. Marked under the lock, for this thread only.
-        storeTextBeingWritten = &text;
-        storeTextWriter = std::this_thread::get_id();
+    // Positions in name order (byte-wise, as the map orders its keys), then in garage
+    // order, so the map is walked once beside them instead of looked up per name; the
+    // result is that of looking each name up in turn. The last call's order is kept
+    // and used again when it still sorts the list, as it does while the garage stays.
+    auto before = [&](uint32_t a, uint32_t b) {
+        int c = presetNames[a].compare(presetNames[b]);
+        return c != 0 ? c < 0 : a < b;
+    };
+    std::vector<uint32_t>& order = presetNameOrder;
+    if (order.size() != presetNames.size() || !std::is_sorted(order.begin(), order.end(), before)) {
+        order.resize(presetNames.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::sort(order.begin(), order.end(), before);
     }
+
+    std::string text(presetNames.size(), '1'); // what encodePresetStore gives afterwards
+    auto entry = presetEnabled.begin();
+    for (size_t first = 0; first < order.size();) {
+        const std::string& name = presetNames[order[first]];
+        size_t end = first + 1;
+        while (end < order.size() && presetNames[order[end]] == name)
+            ++end;
+        // Entries whose names sort before this one are gone from the garage.
+        while (entry != presetEnabled.end() && entry->first < name)
+            entry = presetEnabled.erase(entry);
+        bool exists = entry != presetEnabled.end() && entry->first == name;
+        if (firstList) {
+            // Stored digits apply as loadPresetStore applies them: a later position of a
+            // repeated name wins, so the kept text means the same whenever the garage loads.
+            bool flag = storedFlags.at(order[end - 1]);
+            if (exists)
+                entry->second = flag;
+            else
+                entry = presetEnabled.emplace_hint(entry, name, flag);
+        } else if (!exists) {
+            entry = presetEnabled.emplace_hint(entry, name, true); // a new name comes in ticked
+        }
+        for (size_t k = first; k < end; ++k)
+            text[order[k]] = entry->second ? '1' : '0';
+        ++entry;
+        first = end;
+    }
+    presetEnabled.erase(entry, presetEnabled.end());
+
+    // An empty list means the garage has not loaded: the kept text stays.
+    if (presetNames.empty())
+        return;
+    // The write below runs our own change callback, which must not apply this
+    // text: the page may tick a box between here and there, and the text would
+    // take the tick back. Marked under the lock, for this thread only.
+    storeTextBeingWritten = &text;
+    storeTextWriter = std::this_thread::get_id();
+    lock.unlock();
+
     consoleManager->getCvar("PresetStore").setValue(text);
-    std::lock_guard lock(presetMutex);
+    lock.lock();
     storeTextBeingWritten = nullptr;
 }
 
