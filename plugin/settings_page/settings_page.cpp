@@ -34,21 +34,22 @@ const char* checkboxLabel(const std::string& name) { return name.c_str()[0] == '
 // and a range of 0 or less switches at every map load, lock or not.
 void matchProgress(bool enabled, bool locked, int count, int range)
 {
-    char text[96];
     float fraction = 1.0f;
     if (range > 0)
         fraction = count <= 0 ? 0.0f : count >= range ? 1.0f : float(count) / float(range);
+    char counted[80];
+    const char* text = counted;
+    const char* unit = range == 1 ? "match" : "matches";
     if (!enabled)
-        std::snprintf(text, sizeof(text), "Plugin off: no preset will be switched");
+        text = "Plugin off: no preset will be switched";
     else if (range <= 0)
-        std::snprintf(text, sizeof(text), "Every map load switches the preset");
+        text = "Every map load switches the preset";
     else if (locked)
-        std::snprintf(text, sizeof(text), "Preset locked: match counting is paused");
+        text = "Preset locked: match counting is paused";
     else if (count >= range)
-        std::snprintf(text, sizeof(text), "%d of %d %s: the next map load switches", count, range,
-                      range == 1 ? "match" : "matches");
+        std::snprintf(counted, sizeof(counted), "%d of %d %s: the next map load switches", count, range, unit);
     else
-        std::snprintf(text, sizeof(text), "%d of %d %s", count, range, range == 1 ? "match" : "matches");
+        std::snprintf(counted, sizeof(counted), "%d of %d %s", count, range, unit);
     ImGui::ProgressBar(fraction, ImVec2(ImGui::CalcItemWidth(), 0.0f), text); // as wide as the slider above
 }
 
