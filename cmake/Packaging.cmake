@@ -3,6 +3,21 @@
 #   cpack --preset windows | msvc | msvc-release
 
 install(TARGETS Rotavo LIBRARY DESTINATION . RUNTIME DESTINATION .)
+# Release builds leave their debug information in the build folder (a Visual
+# Studio release build has none in the DLL). strip stamps a PE file with the time,
+# or SOURCE_DATE_EPOCH, as it writes it: 0 keeps the empty stamp the linker left.
+if(CMAKE_STRIP AND NOT MSVC)
+  install(CODE "
+    if(NOT \"$<CONFIG>\" STREQUAL \"Debug\")
+      execute_process(
+        COMMAND \"${CMAKE_COMMAND}\" -E env SOURCE_DATE_EPOCH=0
+                \"${CMAKE_STRIP}\" --strip-all \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/Rotavo.dll\"
+        RESULT_VARIABLE result)
+      if(NOT result EQUAL 0)
+        message(FATAL_ERROR \"Could not strip Rotavo.dll\")
+      endif()
+    endif()")
+endif()
 install(FILES LICENSE CHANGELOG.md ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
 
 # README.txt is the text between the two markers in README.md, so the guide is
@@ -32,10 +47,6 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(ROTAVO_PACKAGE_NAME "Rotavo-${PROJECT_VERSION}-win64")
 set(CPACK_PACKAGE_FILE_NAME ${ROTAVO_PACKAGE_NAME})
 set(CPACK_PACKAGE_CHECKSUM SHA256)
-# Debug information stays in the build folder; a Debug build keeps its own.
-if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-  set(CPACK_STRIP_FILES ON)
-endif()
 # Fixed entry order and dates (the commit's), whatever the file system and clock.
 set(CPACK_ROTAVO_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 set(CPACK_ROTAVO_CMAKE ${CMAKE_COMMAND})
