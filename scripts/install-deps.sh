@@ -20,6 +20,7 @@ case "${1:-}" in
       g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
       libfmt-dev            # header-only fmt, used by the cross-build too
       dpkg-dev xz-utils     # unpacking Dear ImGui's source package
+      zip                   # the player's archive, written in a fixed order
       wine wine64
     ) ;;
   *)
