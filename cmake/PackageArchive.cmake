@@ -5,7 +5,8 @@
 # environment wins over the commit's date.
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 if(epoch STREQUAL "")
-  execute_process(COMMAND git -C "${CPACK_ROTAVO_SOURCE_DIR}" log -1 --format=%ct
+  # Only the date is read, so a checkout owned by another user will do.
+  execute_process(COMMAND git -c "safe.directory=${CPACK_ROTAVO_SOURCE_DIR}" -C "${CPACK_ROTAVO_SOURCE_DIR}" log -1 --format=%ct
     OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 endif()
 find_program(ZIP zip)

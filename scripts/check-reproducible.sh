@@ -21,7 +21,11 @@ if grep -Eq '^CMAKE_(C|CXX)_COMPILER_LAUNCHER:[A-Z]+=.+' "$first/CMakeCache.txt"
 fi
 
 unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+# Archive dates: the commit's, as cpack gives them in build/windows too.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -c safe.directory="$PWD" log -1 --format=%ct 2>/dev/null) ||
+    { echo "check-reproducible: not a git checkout: set SOURCE_DATE_EPOCH for both builds" >&2; exit 1; }
+fi
 export SOURCE_DATE_EPOCH
 
 # Only the module and the archive: the install step needs nothing else built.
