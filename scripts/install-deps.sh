@@ -13,6 +13,7 @@ case "${1:-}" in
       libimgui-dev libstb-dev
       libglfw3-dev libgl-dev libgl1-mesa-dri xvfb xauth
       clang libclang-rt-14-dev
+      clang-format-14       # scripts/format.sh
     ) ;;
   windows)
     packages=(
@@ -20,6 +21,7 @@ case "${1:-}" in
       g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
       libfmt-dev            # header-only fmt, used by the cross-build too
       dpkg-dev xz-utils     # unpacking Dear ImGui's source package
+      zip git               # the player's archive: fixed order, the commit's date
       wine wine64
     ) ;;
   *)

@@ -1,0 +1,54 @@
+# The player's archive, Rotavo-<version>-win64.zip: the module, the licence, the
+# changelog and README.txt, the player's part of README.md.
+#   cpack --preset windows | msvc | msvc-release
+
+install(TARGETS Rotavo LIBRARY DESTINATION . RUNTIME DESTINATION .)
+# Release builds leave their debug information in the build folder (a Visual
+# Studio release build has none in the DLL). strip stamps a PE file with the time,
+# or SOURCE_DATE_EPOCH, as it writes it: 0 keeps the empty stamp the linker left.
+if(CMAKE_STRIP AND NOT MSVC)
+  install(CODE "
+    if(NOT \"$<CONFIG>\" STREQUAL \"Debug\")
+      execute_process(
+        COMMAND \"${CMAKE_COMMAND}\" -E env SOURCE_DATE_EPOCH=0
+                \"${CMAKE_STRIP}\" --strip-all \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/Rotavo.dll\"
+        RESULT_VARIABLE result)
+      if(NOT result EQUAL 0)
+        message(FATAL_ERROR \"Could not strip Rotavo.dll\")
+      endif()
+    endif()")
+endif()
+install(FILES LICENSE CHANGELOG.md ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
+
+# README.txt is the text between the two markers in README.md, so the guide is
+# written once.
+set(readme_start "<!-- player's guide: start -->")
+set(readme_end "<!-- player's guide: end -->")
+file(READ ${CMAKE_SOURCE_DIR}/README.md readme)
+string(FIND "${readme}" "${readme_start}" start)
+string(FIND "${readme}" "${readme_end}" end)
+if(start EQUAL -1 OR end LESS start)
+  message(FATAL_ERROR "README.md has no player's guide between \"${readme_start}\" and \"${readme_end}\"")
+endif()
+string(LENGTH "${readme_start}" marker_length)
+math(EXPR start "${start} + ${marker_length}")
+math(EXPR length "${end} - ${start}")
+string(SUBSTRING "${readme}" ${start} ${length} guide)
+string(STRIP "${guide}" guide)
+# Windows line ends, for any text editor a player opens it with.
+set(readme_txt "Rotavo ${PROJECT_VERSION}\n\n${guide}\n")
+string(REPLACE "\n" "\r\n" readme_txt "${readme_txt}")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/README.txt CONTENT "\${readme_txt}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# Also the name of the folder inside the archive; the package checks use it.
+set(ROTAVO_PACKAGE_NAME "Rotavo-${PROJECT_VERSION}-win64")
+set(CPACK_PACKAGE_FILE_NAME ${ROTAVO_PACKAGE_NAME})
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+# Fixed entry order and dates (the commit's), whatever the file system and clock.
+set(CPACK_ROTAVO_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_ROTAVO_CMAKE ${CMAKE_COMMAND})
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/PackageArchive.cmake)
+include(CPack)
