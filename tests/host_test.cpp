@@ -181,8 +181,11 @@ TEST_F(HostTest, MalformedKeptLinesAreSkippedWithAWarning)
     EXPECT_EQ(cvar("LockPreset"), "1");
     EXPECT_EQ(cvar("ChangeMode"), "0");
     auto path = host().keptValuesPath().string();
-    for (int line : {2, 3, 4})
-        EXPECT_EQ(logCount("warning: " + path + ":" + std::to_string(line) + ": skipped malformed line"), 1)
+    const std::pair<int, const char*> skipped[] = {
+        {2, "more than a name and a value"}, {3, "an open quote"}, {4, "an empty variable name"}};
+    for (auto [line, why] : skipped)
+        EXPECT_EQ(logCount("warning: " + path + ":" + std::to_string(line) + ": skipped malformed line (" + why + ")"),
+                  1)
             << "line " << line;
 }
 
