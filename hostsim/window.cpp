@@ -288,6 +288,8 @@ int runWindow(SimContext& sim, const WindowOptions& options)
     // loads or unloads the plugin.
     std::shared_mutex pluginLifetime;
     int result = 0;
+    if (options.screenshotPath.empty())
+        std::cout << "corvex-sim: the window is open; closing it ends the session" << std::endl;
     {
         GameThread game(sim, pluginLifetime, log);
         char command[256] = "";
