@@ -42,7 +42,8 @@ public:
     // Draws one frame with the mouse and keys as they are, and captures its text.
     // The capture makes Dear ImGui draw every item, in view or not.
     void frame();
-    // The same without the capture, as the host draws: last() is left as it was.
+    // One frame, with or without the capture. Without it Dear ImGui submits only
+    // what the host's own frame would, and last() keeps the last capture.
     void draw(bool capture);
 
     // Each returns false with `error` set when the widget cannot be found or reached.
