@@ -147,12 +147,25 @@ void setMatch(Host& host, FuzzedDataProvider& in)
           std::to_string(match.playlistId) + (match.inGame ? "" : " not-in-game") + (match.hasCar ? "" : " nocar"));
 }
 
+// The font every page of the run draws with, built once: rasterising it again
+// for each page cost more than the rest of an input.
+ImFontAtlas& sharedFonts()
+{
+    static ImFontAtlas* fonts = [] {
+        auto* atlas = new ImFontAtlas;
+        atlas->Build();
+        return atlas;
+    }();
+    return *fonts;
+}
+
 void pageStep(FuzzPlugin& p, std::unique_ptr<corvex::sim::HeadlessPage>& page, FuzzedDataProvider& in)
 {
     static const char* const labels[] = {"Enable plugin", "Lock Preset", "Shuffle Presets", "Cycle Presets",
                                          "Change Preset", "Check All",   "Uncheck All"};
     if (!page)
-        page = std::make_unique<corvex::sim::HeadlessPage>(*static_cast<Corvex::Plugin::PluginSettingsWindow*>(&p.rotavo()));
+        page = std::make_unique<corvex::sim::HeadlessPage>(*static_cast<Corvex::Plugin::PluginSettingsWindow*>(&p.rotavo()),
+                                                           &sharedFonts());
     std::string error;
     switch (in.ConsumeIntegralInRange(0, 3)) {
     case 0:
