@@ -76,7 +76,11 @@ void FuzzPlugin::load()
 void FuzzPlugin::unload()
 {
     owner_->onUnload();
-    host().storeKeptValues(*session_);
+    std::string error;
+    if (!host().storeKeptValues(*session_, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::abort();
+    }
     deleteMe();
     owner_.reset();
     host().closeSession(*session_);

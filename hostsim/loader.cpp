@@ -49,18 +49,33 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::load(const std::filesystem::path& pa
     return p;
 }
 
+bool LoadedPlugin::unload(std::unique_ptr<LoadedPlugin> plugin, std::string& error)
+{
+    return !plugin || plugin->close(error);
+}
+
 LoadedPlugin::~LoadedPlugin()
 {
+    std::string error;
+    if (!closed_ && !close(error))
+        corvex::sdk::Host::get().log("error: " + error);
+}
+
+bool LoadedPlugin::close(std::string& error)
+{
+    closed_ = true;
     auto& host = corvex::sdk::Host::get();
     // The host may have let the object go already, while the module stayed.
     if (owner_)
         owner_->onUnload();
-    host.storeKeptValues(*session_);
+    // A failed save must not leave the plugin half-loaded: the rest goes on.
+    bool saved = host.storeKeptValues(*session_, error);
     descriptor_->destroyFn();
     owner_.reset();
     // Registrations hold the module's code; drop them before the module is closed.
     host.closeSession(*session_);
     module_.reset();
+    return saved;
 }
 
 Corvex::Plugin::PluginSettingsWindow* LoadedPlugin::settingsWindow() const

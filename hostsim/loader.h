@@ -17,6 +17,10 @@ public:
     // runs onLoad and assigns the kept values. On refusal returns null and says why.
     static std::unique_ptr<LoadedPlugin> load(const std::filesystem::path& path, std::string& error);
     // Runs onUnload, stores the kept values, calls destroyFn and closes the module.
+    // The module is unloaded either way; returns false with `error` saying why
+    // the values were not saved.
+    static bool unload(std::unique_ptr<LoadedPlugin> plugin, std::string& error);
+    // Unloads when unload() was not called; a failed save is then told on the console.
     ~LoadedPlugin();
 
     const Corvex::Plugin::PluginDescriptor& descriptor() const { return *descriptor_; }
@@ -33,12 +37,14 @@ public:
 
 private:
     LoadedPlugin() = default;
+    bool close(std::string& error);
 
     std::filesystem::path path_;
     std::unique_ptr<ModuleFile> module_;
     const Corvex::Plugin::PluginDescriptor* descriptor_ = nullptr;
     std::shared_ptr<Corvex::Plugin::CorvexPlugin> owner_;
     std::shared_ptr<corvex::sdk::PluginSession> session_;
+    bool closed_ = false;
 };
 
 } // namespace corvex::sim

@@ -3,11 +3,14 @@
 
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include <fmt/format.h>
 
+#include "console_input.h"
 #include "script.h"
 #include "sdk/host.h"
+#include "stop_request.h"
 #ifdef CORVEX_SIM_WINDOW
 #include "window.h"
 #endif
@@ -28,6 +31,7 @@ int usage()
 int main(int argc, char** argv)
 {
     using namespace corvex::sim;
+    installStopHandlers(); // first: before any thread starts
     SimContext sim;
     sim.out = &std::cout;
     sim.pluginPath = executableDir() / moduleFileName("Rotavo");
@@ -71,7 +75,8 @@ int main(int argc, char** argv)
 #endif
     bool ok = true;
     if (scripts.empty() && !window && screenshot.empty()) {
-        ok = runScript(sim, std::cin, "stdin", true);
+        ConsoleInput input;
+        ok = runLines(sim, [&input] { return input.next(); }, "stdin", true);
     } else {
         for (auto& path : scripts) {
             std::ifstream in(path);
@@ -80,26 +85,40 @@ int main(int argc, char** argv)
                 ok = false;
                 break;
             }
-            if (!runScript(sim, in, path, false)) {
+            auto next = [&in]() -> std::optional<std::string> {
+                std::string line;
+                if (stopRequested() || !std::getline(in, line))
+                    return std::nullopt;
+                return line;
+            };
+            if (!runLines(sim, next, path, false)) {
                 ok = false;
                 break;
             }
+            if (stopRequested())
+                break;
         }
     }
+    int windowCode = 0;
 #ifdef CORVEX_SIM_WINDOW
-    if (ok && (window || !screenshot.empty())) {
-        int code = runWindow(sim, WindowOptions{screenshot});
-        if (code != 0) {
-            sim.unloadPlugin();
-            return code;
-        }
-    }
+    if (ok && !stopRequested() && (window || !screenshot.empty()))
+        windowCode = runWindow(sim, WindowOptions{screenshot});
 #endif
-    sim.unloadPlugin(); // keeps the settings in the data folder
+    // The end of the session, however it came, keeps the settings in the data folder.
+    std::string error;
+    if (!sim.unloadPlugin(error)) {
+        std::cout.flush();
+        std::cerr << "corvex-sim: error: " << error << "\n";
+    }
+    stopFinished();
     host.setConsoleSink(nullptr);
     host.setEquipSink(nullptr);
 
     if (sim.failedExpects > 0)
         std::cout << fmt::format("{} expectation(s) failed\n", sim.failedExpects);
-    return !ok ? 2 : sim.failedExpects > 0 ? 1 : 0;
+    if (stopRequested())
+        return stopExitCode();
+    if (windowCode != 0)
+        return windowCode;
+    return !ok || sim.failedSaves > 0 ? 2 : sim.failedExpects > 0 ? 1 : 0;
 }

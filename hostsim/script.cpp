@@ -25,10 +25,13 @@ bool SimContext::loadPlugin(std::string& error)
     return plugin != nullptr;
 }
 
-void SimContext::unloadPlugin()
+bool SimContext::unloadPlugin(std::string& error)
 {
     page.reset();
-    plugin.reset();
+    if (LoadedPlugin::unload(std::move(plugin), error))
+        return true;
+    ++failedSaves;
+    return false;
 }
 
 void SimContext::expectFailed(const std::string& what)
@@ -117,16 +120,29 @@ bool runLine(SimContext& sim, const std::string& line, std::string& error)
 
 bool runScript(SimContext& sim, std::istream& in, const std::string& name, bool interactive)
 {
+    return runLines(
+        sim,
+        [&in]() -> std::optional<std::string> {
+            std::string line;
+            if (!std::getline(in, line))
+                return std::nullopt;
+            return line;
+        },
+        name, interactive);
+}
+
+bool runLines(SimContext& sim, const std::function<std::optional<std::string>()>& next, const std::string& name,
+              bool interactive)
+{
     sim.consoleMark = corvex::sdk::Host::get().consoleLines().size();
-    std::string line;
     int lineNo = 0;
-    while (std::getline(in, line)) {
+    while (auto line = next()) {
         ++lineNo;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (!line->empty() && line->back() == '\r')
+            line->pop_back();
         sim.where = fmt::format("{}:{}", name, lineNo);
         std::string error;
-        if (!runLine(sim, line, error)) {
+        if (!runLine(sim, *line, error)) {
             *sim.out << fmt::format("{}: error: {}\n", sim.where, error);
             if (!interactive)
                 return false;

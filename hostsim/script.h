@@ -7,6 +7,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct SimContext {
     std::ostream* out = nullptr;
     size_t consoleMark = 0; // console lines before the script began
     int failedExpects = 0;
+    int failedSaves = 0; // unloads whose settings were not saved
     std::string where; // "file:line" of the line being run
 
     SimContext();
@@ -33,7 +35,9 @@ struct SimContext {
 
     // Loads the plugin if none is loaded. Returns false and sets error on refusal.
     bool loadPlugin(std::string& error);
-    void unloadPlugin();
+    // Unloads the plugin if one is loaded. Returns false and sets error when its
+    // settings could not be saved (it is unloaded all the same).
+    bool unloadPlugin(std::string& error);
     // Reports a failed expectation: where it is and what was found instead.
     void expectFailed(const std::string& what);
 };
@@ -59,6 +63,9 @@ bool runLine(SimContext& sim, const std::string& line, std::string& error);
 
 // Runs a whole script; stops at the first error. Returns false on an error.
 bool runScript(SimContext& sim, std::istream& in, const std::string& name, bool interactive);
+// The same over lines from `next`, which gives none at the end.
+bool runLines(SimContext& sim, const std::function<std::optional<std::string>()>& next, const std::string& name,
+              bool interactive);
 
 // The arguments from `from` on, joined by single spaces: the text of an expect line.
 std::string joinArgs(const Args& args, size_t from = 0);

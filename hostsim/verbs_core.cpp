@@ -34,8 +34,7 @@ bool unload(SimContext& sim, const Args&, std::string& error)
         error = "no plugin is loaded";
         return false;
     }
-    sim.unloadPlugin();
-    return true;
+    return sim.unloadPlugin(error);
 }
 
 bool restart(SimContext& sim, const Args& args, std::string& error)

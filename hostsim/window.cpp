@@ -24,6 +24,7 @@
 
 #include "headless_page.h"
 #include "sdk/host.h"
+#include "stop_request.h"
 
 namespace corvex::sim {
 
@@ -106,7 +107,8 @@ private:
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait_for(lock, std::chrono::milliseconds(50), [&] { return stop_ || !lines_.empty(); });
-                if (stop_)
+                // Lines sent before the window closed still run, as typed.
+                if (stop_ && lines_.empty())
                     return;
                 lines.swap(lines_);
             }
@@ -286,10 +288,14 @@ int runWindow(SimContext& sim, const WindowOptions& options)
     // loads or unloads the plugin.
     std::shared_mutex pluginLifetime;
     int result = 0;
+    if (options.screenshotPath.empty())
+        std::cout << "corvex-sim: the window is open; closing it ends the session" << std::endl;
     {
         GameThread game(sim, pluginLifetime, log);
         char command[256] = "";
-        for (int frame = 0; !glfwWindowShouldClose(window); ++frame) {
+        // The close button, the window manager's close and a stop signal end the
+        // loop alike; the session then unloads the plugin, which saves.
+        for (int frame = 0; !glfwWindowShouldClose(window) && !stopRequested(); ++frame) {
             glfwPollEvents();
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplGlfw_NewFrame();

@@ -64,8 +64,22 @@ TEST_F(BadInput, CorruptKeptValuesFileGivesDefaultsForWhatItCannotRead)
         load();
         EXPECT_EQ(cvar("PresetStore"), row.store);
         EXPECT_EQ(cvar("rv_enabled"), row.enabled);
+        // By count: one counted match against a range of 1, then a map load.
+        console("game_range 1");
+        uint64_t equips = host().equipCount();
+        corvex::sdk::MatchRecord match;
+        match.online = true;
+        host().setMatch(match);
+        raise("tick", 60);
+        EXPECT_EQ(cvarInt("game_count"), 1);
+        raise("preload");
+        raise("postload");
+        host().setMenu();
+        EXPECT_EQ(host().equipCount() > equips, row.switches);
+        // By command.
+        equips = host().equipCount();
         console("ChangePreset");
-        EXPECT_EQ(host().equippedIndex() != 0, row.switches);
+        EXPECT_EQ(host().equipCount() > equips, row.switches);
 
         // The unload writes the file anew, and all of it reads back.
         unload();
@@ -73,6 +87,47 @@ TEST_F(BadInput, CorruptKeptValuesFileGivesDefaultsForWhatItCannotRead)
         host().readKeptValues();
         EXPECT_EQ(warnings(), before);
         EXPECT_EQ(host().readKeptValues().at("rv_enabled"), row.enabled);
+        std::filesystem::remove(host().keptValuesPath());
+    }
+}
+
+// --- kept-values files as editors and other systems write them ---
+
+struct EditedFile {
+    const char* name;
+    std::string content;
+    const char* mode;  // ChangeMode after the start
+    const char* range; // game_range after the start
+    const char* warning; // the one warning, or none
+};
+
+TEST_F(BadInput, EditedKeptValuesFilesReadAsMeant)
+{
+    using namespace std::string_literals;
+    const EditedFile table[] = {
+        {"byte-order mark and CRLF", "\xEF\xBB\xBF" "ChangeMode \"1\"\r\ngame_range \"7\"\r\n", "1", "7", nullptr},
+        {"CR line ends", "ChangeMode \"1\"\rgame_range \"7\"\r", "1", "7", nullptr},
+        {"NUL in a value", "ChangeMode \"1\"\ngame_range \"7\0\"\n"s, "1", "3", ":2: skipped malformed line (control byte 0x00)"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        writeKeptFile(row.content);
+        host().setGarage({"Alpha", "Bravo"});
+        int before = warnings();
+        load();
+        EXPECT_EQ(cvar("ChangeMode"), row.mode);
+        EXPECT_EQ(cvar("game_range"), row.range);
+        EXPECT_EQ(warnings() - before, row.warning ? 1 : 0);
+        if (row.warning) {
+            EXPECT_EQ(logCount("warning: " + host().keptValuesPath().string() + row.warning), 1);
+        }
+
+        // Written back in the one form every version reads: no mark, LF.
+        unload();
+        std::ifstream in(host().keptValuesPath(), std::ios::binary);
+        std::string first;
+        std::getline(in, first);
+        EXPECT_EQ(first, "ChangeMode \"1\"");
         std::filesystem::remove(host().keptValuesPath());
     }
 }

@@ -181,8 +181,11 @@ TEST_F(HostTest, MalformedKeptLinesAreSkippedWithAWarning)
     EXPECT_EQ(cvar("LockPreset"), "1");
     EXPECT_EQ(cvar("ChangeMode"), "0");
     auto path = host().keptValuesPath().string();
-    for (int line : {2, 3, 4})
-        EXPECT_EQ(logCount("warning: " + path + ":" + std::to_string(line) + ": skipped malformed line"), 1)
+    const std::pair<int, const char*> skipped[] = {
+        {2, "more than a name and a value"}, {3, "an open quote"}, {4, "an empty variable name"}};
+    for (auto [line, why] : skipped)
+        EXPECT_EQ(logCount("warning: " + path + ":" + std::to_string(line) + ": skipped malformed line (" + why + ")"),
+                  1)
             << "line " << line;
 }
 
@@ -195,10 +198,10 @@ struct BadModule {
 TEST_F(HostTest, BadModulesAreRefusedAndNothingChanges)
 {
     auto textFile = data_.path() / "Rotavo.so";
-    std::ofstream(textFile) << "not a module";
+    std::ofstream(textFile) << "not a module\n" << std::string(4096, '-');
     const BadModule table[] = {
         {"missing", (data_.path() / "nowhere.so").string(), "no such file"},
-        {"not a library", textFile.string(), "cannot load plugin"},
+        {"not a library", textFile.string(), "invalid ELF header"},
         {"no descriptor", NO_EXPORTS_MODULE_PATH, "no 'exports' descriptor"},
         {"wrong API version", WRONG_API_MODULE_PATH, "API version 94 is not supported"},
     };
@@ -209,6 +212,8 @@ TEST_F(HostTest, BadModulesAreRefusedAndNothingChanges)
         EXPECT_NE(error.find(row.why), std::string::npos) << row.name << ": " << error;
         EXPECT_NE(error.find(row.path), std::string::npos) << row.name << ": " << error;
         EXPECT_TRUE(host().cvars().empty()) << row.name;
+        EXPECT_TRUE(host().hookedEvents().empty()) << row.name;
+        EXPECT_TRUE(host().notifiers().empty()) << row.name;
         EXPECT_TRUE(log().empty()) << row.name;
         EXPECT_FALSE(corvex::sim::ModuleFile::isLoaded(row.path)) << row.name;
     }

@@ -134,7 +134,11 @@ TEST_P(StoreText, AssignmentAppliesDigitsByPosition)
     const DecodeCase& c = GetParam();
     start(c.garage, c.before);
     ASSERT_EQ(selection(), c.before);
+    size_t lines = log().size();
     console("PresetStore " + corvex::sdk::quoteWord(c.text));
+    // The decoder reports nothing and leaves the text as assigned; only a rebuild rewrites it.
+    EXPECT_EQ(log().size(), lines);
+    EXPECT_EQ(cvar("PresetStore"), c.text);
     EXPECT_EQ(selection(), c.after);
 }
 

@@ -16,6 +16,7 @@
 #include "corvex/cvar_manager_wrapper.h"
 #include "corvex/export.h"
 #include "corvex/game_wrapper.h"
+#include "kept_values.h"
 #include "records.h"
 
 namespace corvex::sdk {
@@ -63,13 +64,21 @@ public:
     // --- kept values ---
     void setDataDir(const std::filesystem::path& dir);
     std::filesystem::path keptValuesPath() const;
-    // Reads the kept values file; malformed lines are skipped, with a warning
-    // on the console when `warn` is set.
-    std::map<std::string, std::string> readKeptValues(bool warn = true);
+    // Reads the kept values file; malformed lines are skipped, with a warning on
+    // the console when `warn` is set (the first 20, then a count of the rest). No
+    // file is no values. Returns false with `error` (the path and the system's
+    // reason) when the file exists but cannot be read.
+    bool readKeptValues(KeptValues& values, std::string& error, bool warn);
+    // The same for callers that only look: a file that cannot be read throws.
+    KeptValues readKeptValues(bool warn = true);
     // Assigns each of the session's variables its kept value, in registration order.
-    void assignKeptValues(const PluginSession& session);
-    // Stores the session's variables in the kept values file (atomically). Returns false on error.
-    bool storeKeptValues(const PluginSession& session);
+    // A file that cannot be read is reported on the console and marks the session,
+    // whose values then never replace it.
+    void assignKeptValues(PluginSession& session);
+    // Stores the session's variables in the kept values file: under a lock between
+    // writers, merged into what the file holds then, replaced atomically and
+    // durably. Returns false with `error` saying why nothing was saved.
+    bool storeKeptValues(const PluginSession& session, std::string& error);
 
     // --- game thread ---
     void hookEvent(uint64_t owner, const std::string& eventName, GameWrapper::EventCallback cb);

@@ -1,28 +1,21 @@
-// Kept values: the settings variables the host keeps across restarts,
-// one `name "value"` line each in config.cfg of the data folder.
+// Kept values: the settings variables the host keeps across restarts, in
+// config.cfg of the data folder, shared by every plugin and every process
+// that uses the folder.
 
-#include <cctype>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
 #include "host.h"
+#include "kept_file.h"
+#include "kept_values.h"
 
 namespace corvex::sdk {
 
 namespace {
 
-bool isCvarName(const std::string& s)
-{
-    if (s.empty())
-        return false;
-    for (unsigned char c : s)
-        if (!(std::isalnum(c) || c == '_' || c == '.'))
-            return false;
-    return true;
-}
+// Warnings shown for one read; the rest are counted in one line.
+constexpr int kWarningsShown = 20;
 
 } // namespace
 
@@ -38,37 +31,48 @@ std::filesystem::path Host::keptValuesPath() const
     return dataDir_.empty() ? std::filesystem::path() : dataDir_ / "config.cfg";
 }
 
-std::map<std::string, std::string> Host::readKeptValues(bool warn)
+bool Host::readKeptValues(KeptValues& values, std::string& error, bool warn)
 {
-    std::map<std::string, std::string> values;
+    values.clear();
     auto path = keptValuesPath();
     if (path.empty())
-        return values;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return values; // no file yet: nothing kept
-    std::string line;
-    int lineNo = 0;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.find_first_not_of(" \t") == std::string::npos || line.rfind("//", 0) == 0)
-            continue;
-        auto words = splitWords(line);
-        if (!words || words->size() != 2 || !isCvarName((*words)[0])) {
-            if (warn)
-                emit(fmt::format("warning: {}:{}: skipped malformed line", path.string(), lineNo));
-            continue;
-        }
-        values[(*words)[0]] = (*words)[1];
+        return true;
+    int malformed = 0;
+    KeptValuesParser parser(values, [&](int line, std::string_view why) {
+        if (warn && ++malformed <= kWarningsShown)
+            emit(fmt::format("warning: {}:{}: skipped malformed line ({})", path.string(), line, why));
+    });
+    auto read = kept_file::readInPieces(path, [&](std::string_view piece) { parser.feed(piece); }, error);
+    if (read == kept_file::ReadResult::Failed) {
+        values.clear();
+        return false;
     }
+    parser.finish();
+    if (malformed > kWarningsShown)
+        emit(fmt::format("warning: {}: {} more malformed lines skipped", path.string(), malformed - kWarningsShown));
+    return true;
+}
+
+KeptValues Host::readKeptValues(bool warn)
+{
+    KeptValues values;
+    std::string error;
+    if (!readKeptValues(values, error, warn))
+        throw std::runtime_error(error);
     return values;
 }
 
-void Host::assignKeptValues(const PluginSession& session)
+void Host::assignKeptValues(PluginSession& session)
 {
-    auto kept = readKeptValues();
+    KeptValues kept;
+    std::string error;
+    if (!readKeptValues(kept, error, true)) {
+        // Never taken for "nothing kept yet": the values in it are the user's.
+        session.keptValuesUnreadable = error;
+        emit(fmt::format("error: {}; {} starts on its defaults and will not save over the file", error,
+                         session.pluginName));
+        return;
+    }
     for (auto& cvar : cvars()) {
         auto& r = *cvar.record();
         if (r.owner != session.id || !r.saveToCfg)
@@ -79,40 +83,44 @@ void Host::assignKeptValues(const PluginSession& session)
     }
 }
 
-bool Host::storeKeptValues(const PluginSession& session)
+bool Host::storeKeptValues(const PluginSession& session, std::string& error)
 {
     auto path = keptValuesPath();
     if (path.empty())
         return true;
-    // The other entries stay; their warnings were given when the values were assigned.
-    auto kept = readKeptValues(false);
+    auto fail = [&](const std::string& why) {
+        error = fmt::format("the settings of {} were not saved: {}", session.pluginName, why);
+        return false;
+    };
+    if (!session.keptValuesUnreadable.empty())
+        return fail(session.keptValuesUnreadable + " at load, and it is left as it was");
+
+    KeptValues mine;
     for (auto& cvar : cvars())
         if (cvar.record()->owner == session.id && cvar.record()->saveToCfg)
-            kept[cvar.getCVarName()] = cvar.getStringValue();
+            mine[cvar.getCVarName()] = cvar.getStringValue();
 
-    std::ostringstream text;
-    for (auto& [name, value] : kept)
-        text << name << ' ' << quoteWord(value) << '\n';
-
+    auto folder = path.parent_path();
     std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    auto tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text.str();
-        out.flush();
-        if (!out) {
-            emit(fmt::format("error: cannot write {}", tmp.string()));
-            return false;
-        }
-    }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        emit(fmt::format("error: cannot replace {}: {}", path.string(), ec.message()));
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
+    if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec))
+        return fail(fmt::format("cannot create the data folder {}: a file of that name is in the way", folder.string()));
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        return fail(fmt::format("cannot create the data folder {}: {}", folder.string(), ec.message()));
+
+    std::string why;
+    auto lock = kept_file::WriterLock::acquire(folder / "config.cfg.lock", why);
+    if (!lock)
+        return fail(why);
+    // Under the lock: what other writers saved since this session began stays.
+    // Its warnings were given when the values were assigned.
+    KeptValues kept;
+    if (!readKeptValues(kept, why, false))
+        return fail(why + ", and it is left as it was");
+    for (auto& [name, value] : mine)
+        kept[name] = std::move(value);
+    if (!kept_file::replaceDurably(path, formatKeptValues(kept), why))
+        return fail(why);
     return true;
 }
 

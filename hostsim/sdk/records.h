@@ -16,6 +16,9 @@ namespace corvex::sdk {
 struct PluginSession {
     uint64_t id = 0;
     std::string pluginName;
+    // Why the kept values file could not be read at load; the session's values
+    // must then never replace it.
+    std::string keptValuesUnreadable;
 };
 
 struct CVarRecord : std::enable_shared_from_this<CVarRecord> {

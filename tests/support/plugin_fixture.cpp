@@ -48,7 +48,13 @@ void PluginTest::load()
 
 void PluginTest::unload()
 {
-    plugin_.reset();
+    std::string error;
+    EXPECT_TRUE(tryUnload(error)) << error;
+}
+
+bool PluginTest::tryUnload(std::string& error)
+{
+    return corvex::sim::LoadedPlugin::unload(std::move(plugin_), error);
 }
 
 void PluginTest::restart()

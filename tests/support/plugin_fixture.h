@@ -36,7 +36,10 @@ protected:
 
     // Loads the module (a fresh copy of its module-wide values); fails the test on refusal.
     void load();
+    // Unloads the module; a failed save fails the test.
     void unload();
+    // Unloads the module; false, with the reason, when the settings were not saved.
+    bool tryUnload(std::string& error);
     void restart();
     bool loaded() const { return plugin_ != nullptr; }
     corvex::sim::LoadedPlugin& plugin() { return *plugin_; }

@@ -1,0 +1,26 @@
+#pragma once
+
+// Asking corvex-sim to stop the way the end of its input does: SIGINT and
+// SIGTERM on Linux, the console's Ctrl-C, Ctrl-Break and close events on
+// Windows. The first asks; the session then unloads the plugin in order, which
+// saves its settings. A second ends the process at once.
+
+namespace corvex::sim {
+
+// Installs the handlers. Call it first in main, before any thread starts: on
+// Linux the signals are then taken by a thread of their own, never in the
+// middle of the host's code.
+void installStopHandlers();
+
+// Whether a stop was asked for. Checked between script lines, while waiting
+// for typed input and at every frame of the window.
+bool stopRequested();
+
+// The exit code of a stopped session, as a shell gives it: 128 + the signal.
+int stopExitCode();
+
+// Tells a waiting console close event that the settings are saved, so the
+// system may end the process (Windows); nothing elsewhere.
+void stopFinished();
+
+} // namespace corvex::sim

@@ -1,0 +1,234 @@
+// corvex-sim as a user runs it, in a process of its own: Ctrl-C (SIGINT) or a
+// kill (SIGTERM) at the console or at the window unloads the plugin and saves,
+// a second Ctrl-C ends at once, and a failed save makes the exit status non-zero.
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+
+#include "sdk/kept_values.h"
+#include "support/plugin_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using rotavo_test::TempDir;
+namespace fs = std::filesystem;
+
+// A child process with its standard input on a pipe and its output (both
+// streams) collected from another.
+class Process {
+public:
+    explicit Process(const std::vector<std::string>& argv)
+    {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            throw std::runtime_error("pipe");
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            dup2(out[1], 2);
+            close(in[1]);
+            close(out[0]);
+            std::vector<char*> args;
+            for (auto& a : argv)
+                args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        in_ = in[1];
+        out_ = out[0];
+    }
+    ~Process()
+    {
+        if (in_ >= 0)
+            close(in_);
+        close(out_);
+        if (!status_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    pid_t pid() const { return pid_; }
+    void type(const std::string& line) { (void)!write(in_, (line + "\n").data(), line.size() + 1); }
+    void endInput()
+    {
+        close(in_);
+        in_ = -1;
+    }
+    void signal(int sig) { kill(pid_, sig); }
+
+    // Reads output until it holds `text`; false when the time runs out first.
+    bool waitFor(const std::string& text, std::chrono::milliseconds timeout = 10s)
+    {
+        auto end = std::chrono::steady_clock::now() + timeout;
+        while (output_.find(text) == std::string::npos) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left <= 0ms || !readSome(left))
+                return false;
+        }
+        return true;
+    }
+
+    // The exit code, or nothing when it has not ended within `timeout` (or a
+    // signal ended it: -signal then).
+    std::optional<int> exitCode(std::chrono::milliseconds timeout = 10s)
+    {
+        auto end = std::chrono::steady_clock::now() + timeout;
+        while (!status_) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+                break;
+            }
+            if (std::chrono::steady_clock::now() > end)
+                return std::nullopt;
+            readSome(20ms);
+        }
+        while (readSome(0ms)) {
+        }
+        return status_;
+    }
+
+    const std::string& output() const { return output_; }
+
+private:
+    bool readSome(std::chrono::milliseconds timeout)
+    {
+        pollfd p{out_, POLLIN, 0};
+        if (poll(&p, 1, int(timeout.count())) <= 0)
+            return false;
+        char buf[4096];
+        ssize_t n = read(out_, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        output_.append(buf, size_t(n));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1;
+    std::optional<int> status_;
+    std::string output_;
+};
+
+corvex::sdk::KeptValues keptIn(const fs::path& data)
+{
+    std::ifstream in(data / "config.cfg", std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return corvex::sdk::parseKeptValues(s.str());
+}
+
+const std::string kSim = CORVEX_SIM_PATH;
+
+// Loads the plugin at the console, types a value and waits until it is set.
+void typeAValue(Process& sim)
+{
+    sim.type("garage Alpha Bravo");
+    sim.type("load");
+    sim.type("console game_range 7");
+    sim.type("console game_range");
+    ASSERT_TRUE(sim.waitFor("game_range = \"7\"")) << sim.output();
+}
+
+TEST(CorvexSim, StopSignalAtTheConsoleSavesLikeTheEndOfInput)
+{
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(sig));
+        TempDir data;
+        Process sim({kSim, "--data", data.path().string()});
+        typeAValue(sim);
+        sim.signal(sig);
+        EXPECT_EQ(sim.exitCode(), 128 + sig) << sim.output();
+        EXPECT_EQ(keptIn(data.path())["game_range"], "7");
+    }
+}
+
+TEST(CorvexSim, SecondCtrlCEndsAtOnce)
+{
+    TempDir data;
+    // Another writer holds the lock, so the save the first Ctrl-C starts waits.
+    int lock = open((data.path() / "config.cfg.lock").c_str(), O_RDWR | O_CREAT, 0666);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    Process sim({kSim, "--data", data.path().string()});
+    typeAValue(sim);
+    sim.signal(SIGINT);
+    EXPECT_EQ(sim.exitCode(300ms), std::nullopt) << "the first Ctrl-C did not wait for the save";
+    sim.signal(SIGINT);
+    EXPECT_EQ(sim.exitCode(2s), 130) << sim.output();
+    EXPECT_FALSE(fs::exists(data.path() / "config.cfg"));
+    close(lock);
+}
+
+TEST(CorvexSim, FailedSaveExitsNonZeroWithTheReason)
+{
+    TempDir data;
+    auto file = data.path() / "data-is-a-file";
+    std::ofstream(file) << "x";
+    Process sim({kSim, "--data", file.string()});
+    typeAValue(sim);
+    sim.endInput();
+    EXPECT_EQ(sim.exitCode(), 2) << sim.output();
+    EXPECT_THAT(sim.output(), testing::HasSubstr("corvex-sim: error: the settings of Rotavo were not saved: "));
+    EXPECT_THAT(sim.output(), testing::HasSubstr("Not a directory"));
+}
+
+// The window runs until closed; a kill at the terminal that started it closes
+// it the same way, saving first.
+TEST(CorvexSim, StopSignalAtTheWindowSaves)
+{
+#if !defined(XVFB_RUN)
+    GTEST_SKIP() << "no xvfb-run to give the window a display";
+#else
+    TempDir data;
+    auto script = data.path() / "setup.session";
+    std::ofstream(script) << "garage Alpha Bravo\nload\nconsole game_range 7\n";
+    auto folder = data.path() / "kept";
+    // The shell prints its process id, then becomes corvex-sim.
+    Process sim({XVFB_RUN, "-a", "sh", "-c", "echo pid=$$; exec \"$0\" \"$@\"", kSim, "--data", folder.string(),
+                 "--window", script.string()});
+    ASSERT_TRUE(sim.waitFor("\n", 20s)) << sim.output();
+    pid_t pid = std::stoi(sim.output().substr(sim.output().find("pid=") + 4));
+    ASSERT_TRUE(sim.waitFor("the window is open", 20s)) << sim.output();
+    kill(pid, SIGTERM);
+    EXPECT_EQ(sim.exitCode(20s), 128 + SIGTERM) << sim.output();
+    EXPECT_EQ(keptIn(folder)["game_range"], "7");
+#endif
+}
+
+// The close button, or the window manager's close: the session ends as at the
+// end of its input, saving, with status 0.
+TEST(CorvexSim, ClosingTheWindowSaves)
+{
+#if !defined(CLOSE_WINDOW_PATH)
+    GTEST_SKIP() << "no xvfb-run or Xlib to close a window as a window manager does";
+#else
+    TempDir data;
+    auto script = data.path() / "setup.session";
+    std::ofstream(script) << "garage Alpha Bravo\nload\nconsole game_range 7\n";
+    auto folder = data.path() / "kept";
+    Process sim({XVFB_RUN, "-a", "sh", "-c", "\"$0\" \"$@\" & sim=$!; " CLOSE_WINDOW_PATH " 'corvex-sim: Rotavo'; wait $sim",
+                 kSim, "--data", folder.string(), "--window", script.string()});
+    EXPECT_EQ(sim.exitCode(30s), 0) << sim.output();
+    EXPECT_EQ(keptIn(folder)["game_range"], "7");
+#endif
+}
+
+} // namespace
