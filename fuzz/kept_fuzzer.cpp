@@ -104,7 +104,8 @@ void checkRoundTrip(const KeptValues& values, const std::string& text)
 // Values written over the ones read: some of the plugin's names, some any name.
 KeptValues writtenValues(FuzzedDataProvider& in)
 {
-    static const char* const names[] = {"ChangeMode", "game_range", "game_count", "LockPreset", "PresetStore", "rv_enabled"};
+    static const char* const names[] = {"ChangeMode",  "game_range", "game_count",
+                                        "LockPreset", "PresetStore", "rv_enabled"};
     KeptValues values;
     for (int n = in.ConsumeIntegralInRange(0, 4); n > 0 && in.remaining_bytes() > 0; --n) {
         std::string name;
@@ -189,7 +190,8 @@ void checkHostSave(const std::string& bytes, const KeptValues& read, const KeptV
         cvars.push_back(host.registerCvar(again->id, name, "", "", true, false, 0, false, 0, true));
     host.assignKeptValues(*again);
     for (auto& cvar : cvars)
-        FUZZ_CHECK(cvar.getStringValue() == mine.at(cvar.getCVarName()), "a saved value came back otherwise: " + cvar.getCVarName());
+        FUZZ_CHECK(cvar.getStringValue() == mine.at(cvar.getCVarName()),
+                   "a saved value came back otherwise: " + cvar.getCVarName());
     host.closeSession(*again);
     host.reset();
 }

@@ -27,7 +27,8 @@ const char* noClipboard(void*) { return ""; }
 
 } // namespace
 
-HeadlessPage::HeadlessPage(Corvex::Plugin::PluginSettingsWindow& page, ImFontAtlas* fonts) : page_(page), mouse_(kNoMouse)
+HeadlessPage::HeadlessPage(Corvex::Plugin::PluginSettingsWindow& page, ImFontAtlas* fonts)
+    : page_(page), mouse_(kNoMouse)
 {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ctx_ = ImGui::CreateContext(fonts);
