@@ -6,6 +6,7 @@
 #if defined(_WIN32)
 #  define WIN32_LEAN_AND_MEAN
 #  include <windows.h>
+#  include <chrono>
 #  include <condition_variable>
 #  include <mutex>
 #else

@@ -11,7 +11,7 @@ case "${1:-}" in
       cmake ninja-build g++ pkg-config
       libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
       libimgui-dev libstb-dev
-      libglfw3-dev libgl-dev libgl1-mesa-dri xvfb xauth
+      libglfw3-dev libgl-dev libgl1-mesa-dri xvfb xauth libx11-dev
       clang libclang-rt-14-dev
     ) ;;
   windows)

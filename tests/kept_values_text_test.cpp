@@ -107,6 +107,7 @@ TEST(KeptValuesText, WriterKeepsTheEarlierFormAndEveryByteReadsBack)
     EXPECT_EQ(back.values, hostile);
     EXPECT_TRUE(back.warnings.empty());
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << "one line per value";
+    EXPECT_NE(text.find("nul \"7\\x00\"\n"), std::string::npos) << text;
     EXPECT_EQ(formatKeptValues(back.values), text);
 }
 

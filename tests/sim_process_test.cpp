@@ -136,6 +136,8 @@ corvex::sdk::KeptValues keptIn(const fs::path& data)
 }
 
 const std::string kSim = CORVEX_SIM_PATH;
+// The GL driver keeps allocations of its own until the process ends.
+const std::string kNoLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
 
 // Loads the plugin at the console, types a value and waits until it is set.
 void typeAValue(Process& sim)
@@ -202,7 +204,7 @@ TEST(CorvexSim, StopSignalAtTheWindowSaves)
     std::ofstream(script) << "garage Alpha Bravo\nload\nconsole game_range 7\n";
     auto folder = data.path() / "kept";
     // The shell prints its process id, then becomes corvex-sim.
-    Process sim({XVFB_RUN, "-a", "sh", "-c", "echo pid=$$; exec \"$0\" \"$@\"", kSim, "--data", folder.string(),
+    Process sim({XVFB_RUN, "-a", "env", kNoLeakCheck, "sh", "-c", "echo pid=$$; exec \"$0\" \"$@\"", kSim, "--data", folder.string(),
                  "--window", script.string()});
     ASSERT_TRUE(sim.waitFor("\n", 20s)) << sim.output();
     pid_t pid = std::stoi(sim.output().substr(sim.output().find("pid=") + 4));
@@ -224,7 +226,7 @@ TEST(CorvexSim, ClosingTheWindowSaves)
     auto script = data.path() / "setup.session";
     std::ofstream(script) << "garage Alpha Bravo\nload\nconsole game_range 7\n";
     auto folder = data.path() / "kept";
-    Process sim({XVFB_RUN, "-a", "sh", "-c", "\"$0\" \"$@\" & sim=$!; " CLOSE_WINDOW_PATH " 'corvex-sim: Rotavo'; wait $sim",
+    Process sim({XVFB_RUN, "-a", "env", kNoLeakCheck, "sh", "-c", "\"$0\" \"$@\" & sim=$!; " CLOSE_WINDOW_PATH " 'corvex-sim: Rotavo'; wait $sim",
                  kSim, "--data", folder.string(), "--window", script.string()});
     EXPECT_EQ(sim.exitCode(30s), 0) << sim.output();
     EXPECT_EQ(keptIn(folder)["game_range"], "7");
