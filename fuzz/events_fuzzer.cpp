@@ -78,7 +78,20 @@ void checkCommandSwitch(FuzzPlugin& p, const Snapshot& s, int countBefore, bool 
     FUZZ_CHECK(kept || (equipped && reset), "game_count or the counter after a switch");
 }
 
-void checkClockUpdate(FuzzPlugin& p, const Snapshot& s, bool hooked)
+// What a clock update may change, taken before each of a run of up to 130.
+struct Clock {
+    int gameCount;
+    std::string gameCountText;
+    bool locked, armed;
+    int32_t ticks;
+};
+
+Clock clockOf(FuzzPlugin& p)
+{
+    return Clock{p.cvarInt("game_count"), p.cvar("game_count"), presetLocked, countArmed, timeTicks};
+}
+
+void checkClockUpdate(FuzzPlugin& p, const Clock& s, bool hooked)
 {
     auto match = p.host().currentMatch();
     bool qualifies = false;
@@ -134,7 +147,7 @@ void setMatch(Host& host, FuzzedDataProvider& in)
     static const int playlists[] = {0, 8, 9, 10, 18, 19, 20, 21, 22, -1};
     if (in.ConsumeIntegralInRange(0, 3) == 0) {
         host.setMenu();
-        trace("state menu");
+        FUZZ_TRACE("state menu");
         return;
     }
     corvex::sdk::MatchRecord match;
@@ -143,8 +156,20 @@ void setMatch(Host& host, FuzzedDataProvider& in)
     match.hasCar = in.ConsumeIntegralInRange(0, 7) != 0;
     match.playlistId = playlists[in.ConsumeIntegralInRange<size_t>(0, std::size(playlists) - 1)];
     host.setMatch(match);
-    trace("state match " + std::string(match.online ? "online" : "offline") + " playlist " +
+    FUZZ_TRACE("state match " + std::string(match.online ? "online" : "offline") + " playlist " +
           std::to_string(match.playlistId) + (match.inGame ? "" : " not-in-game") + (match.hasCar ? "" : " nocar"));
+}
+
+// The font every page of the run draws with, built once: rasterising it again
+// for each page cost more than the rest of an input.
+ImFontAtlas& sharedFonts()
+{
+    static ImFontAtlas* fonts = [] {
+        auto* atlas = new ImFontAtlas;
+        atlas->Build();
+        return atlas;
+    }();
+    return *fonts;
 }
 
 void pageStep(FuzzPlugin& p, std::unique_ptr<corvex::sim::HeadlessPage>& page, FuzzedDataProvider& in)
@@ -152,16 +177,17 @@ void pageStep(FuzzPlugin& p, std::unique_ptr<corvex::sim::HeadlessPage>& page, F
     static const char* const labels[] = {"Enable plugin", "Lock Preset", "Shuffle Presets", "Cycle Presets",
                                          "Change Preset", "Check All",   "Uncheck All"};
     if (!page)
-        page = std::make_unique<corvex::sim::HeadlessPage>(*static_cast<Corvex::Plugin::PluginSettingsWindow*>(&p.rotavo()));
+        page = std::make_unique<corvex::sim::HeadlessPage>(*static_cast<Corvex::Plugin::PluginSettingsWindow*>(&p.rotavo()),
+                                                           &sharedFonts());
     std::string error;
     switch (in.ConsumeIntegralInRange(0, 3)) {
     case 0:
-        trace("frame");
+        FUZZ_TRACE("frame");
         page->frame();
         break;
     case 1: {
         std::string label = labels[in.ConsumeIntegralInRange<size_t>(0, std::size(labels) - 1)];
-        trace("click " + label);
+        FUZZ_TRACE("click " + label);
         page->click(label, error);
         break;
     }
@@ -170,13 +196,13 @@ void pageStep(FuzzPlugin& p, std::unique_ptr<corvex::sim::HeadlessPage>& page, F
         if (names.empty())
             break;
         std::string label = names[in.ConsumeIntegralInRange<size_t>(0, names.size() - 1)];
-        trace("click preset " + corvex::sdk::quoteWord(label));
+        FUZZ_TRACE("click preset " + corvex::sdk::quoteWord(label));
         page->click(label, error); // a name the page cannot show may not be found
         break;
     }
     default: {
         int value = in.ConsumeIntegralInRange(-5, 40);
-        trace("slider " + std::to_string(value));
+        FUZZ_TRACE("slider " + std::to_string(value));
         page->setSlider("Number of Games", value, error);
         break;
     }
@@ -191,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzPlugin p;
     Host& host = p.host();
     host.setGarage(garage(in, 8));
-    trace("load");
+    FUZZ_TRACE("load");
     p.load();
     bool hooked = !host.hookedEvents().empty();
     std::unique_ptr<corvex::sim::HeadlessPage> page;
@@ -202,39 +228,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (op) {
         case 0: {
             int updates = in.ConsumeIntegralInRange(1, 130);
-            trace("clock updates " + std::to_string(updates));
+            FUZZ_TRACE("clock updates " + std::to_string(updates));
             for (int i = 0; i < updates; ++i) {
-                Snapshot one = snapshot(p);
+                Clock one = clockOf(p);
                 host.raiseEvent(events::kClockUpdate);
                 checkClockUpdate(p, one, hooked);
             }
             break;
         }
         case 1:
-            trace("ready-up");
+            FUZZ_TRACE("ready-up");
             host.raiseEvent(events::kReadyUp);
             FUZZ_CHECK(serverReady == (hooked || s.ready), "serverReady after a ready-up");
             break;
         case 2:
-            trace("map-load start");
+            FUZZ_TRACE("map-load start");
             host.raiseEvent(events::kPreLoadMap);
             checkMapLoadStart(p, s, hooked);
             break;
         case 3:
-            trace("map-load end");
+            FUZZ_TRACE("map-load end");
             host.raiseEvent(events::kPostLoadMap);
             FUZZ_CHECK(!mapLoading, "mapLoading after a map-load end");
             break;
         case 4:
         case 5:
-            trace(op == 4 ? "listeners" : "rename");
+            FUZZ_TRACE(op == 4 ? "listeners" : "rename");
             host.raiseEvent(op == 4 ? events::kAddListeners : events::kRenamePreset);
             break;
         case 6: {
             std::string line = "ChangePreset";
             if (in.ConsumeBool())
                 line += " " + corvex::sdk::quoteWord(in.ConsumeRandomLengthString(8));
-            trace("console " + line);
+            FUZZ_TRACE("console " + line);
             host.executeCommand(line, false);
             checkCommandSwitch(p, s, s.gameCount, s.armed);
             break;
@@ -243,7 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             static const char* const names[] = {"rv_enabled", "LockPreset", "ChangeMode", "game_range", "game_count"};
             std::string name = names[in.ConsumeIntegralInRange<size_t>(0, std::size(names) - 1)];
             std::string value = settingValue(in);
-            trace("console " + name + " " + corvex::sdk::quoteWord(value));
+            FUZZ_TRACE("console " + name + " " + corvex::sdk::quoteWord(value));
             host.executeCommand(name + " " + corvex::sdk::quoteWord(value), false);
             FUZZ_CHECK(pluginEnabled == corvex::sdk::textToBool(p.cvar("rv_enabled")), "pluginEnabled mirrors rv_enabled");
             FUZZ_CHECK(presetLocked == corvex::sdk::textToBool(p.cvar("LockPreset")), "presetLocked mirrors LockPreset");
@@ -257,15 +283,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 9:
             if (in.ConsumeIntegralInRange(0, 5) == 0) {
                 host.setGarage(garage(in, 12));
-                trace("new garage");
+                FUZZ_TRACE("new garage");
             } else if (in.ConsumeIntegralInRange(0, 5) == 0) {
                 host.setLoadoutSaveAvailable(in.ConsumeBool());
-                trace(host.loadoutSaveAvailable() ? "loadout save there" : "loadout save gone");
+                FUZZ_TRACE(host.loadoutSaveAvailable() ? "loadout save there" : "loadout save gone");
             } else {
                 editGarage(host, in);
-                trace("garage edit");
+                FUZZ_TRACE("garage edit");
             }
-            FUZZ_CHECK(selectionOf(p.rotavo()) == s.selection, "a garage edit reached the plugin unannounced");
+            FUZZ_CHECK(selectionIs(p.rotavo(), s.selection), "a garage edit reached the plugin unannounced");
             break;
         case 10:
             pageStep(p, page, in);
@@ -274,7 +300,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(selectionOf(p.rotavo()).names == s.selection.names, "the page changed the list");
             break;
         case 11: {
-            trace("game step");
+            FUZZ_TRACE("game step");
             host.runGameStep();
             // Each queued "Change Preset" ran the command once.
             bool equipped = host.equipCount() != s.equips;
@@ -283,7 +309,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         default: {
-            trace("restart");
+            FUZZ_TRACE("restart");
             page.reset();
             p.unload();
             FUZZ_CHECK(host.queuedTasks() == 0, "a task outlived its plugin's unload");
@@ -304,7 +330,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!switches && op != 0 && op != 7)
             FUZZ_CHECK(p.cvar("game_count") == s.gameCountText, "game_count moved on a step that cannot move it");
         checkEquips(p, s);
-        FUZZ_CHECK(entriesMatchNames(selectionOf(p.rotavo())), "entries and names differ");
+        FUZZ_CHECK(entriesMatchNames(p.rotavo()), "entries and names differ");
     }
     page.reset();
     return 0;

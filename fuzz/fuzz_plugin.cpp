@@ -2,11 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-
-#include <unistd.h>
 
 #include "module_state.h"
+#include "sdk/kept_values.h"
 
 extern "C" std::shared_ptr<Corvex::Plugin::CorvexPlugin>* getPlugin();
 extern "C" void deleteMe();
@@ -14,23 +12,6 @@ extern "C" void deleteMe();
 namespace rotavo_fuzz {
 
 namespace {
-
-// The kept values of this process, removed when it ends.
-struct DataDir {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("rotavo-fuzz-" + std::to_string(getpid()));
-    ~DataDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
-const std::filesystem::path& dataDir()
-{
-    static DataDir dir;
-    return dir.path;
-}
 
 // The module-wide values a freshly opened module holds.
 void startModuleValuesOver()
@@ -48,11 +29,7 @@ void startModuleValuesOver()
 
 FuzzPlugin::FuzzPlugin()
 {
-    host().reset();
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir(), ec);
-    host().setDataDir(dataDir());
-    std::filesystem::remove(host().keptValuesPath(), ec);
+    host().reset(); // no data folder: the host itself keeps nothing on disk
     startModuleValuesOver();
 }
 
@@ -70,17 +47,13 @@ void FuzzPlugin::load()
     owner_->consoleManager = std::make_shared<CVarManagerWrapper>(session_);
     owner_->gameGateway = std::make_shared<GameWrapper>(session_);
     owner_->onLoad();
-    host().assignKeptValues(*session_);
+    assignKeptValues();
 }
 
 void FuzzPlugin::unload()
 {
     owner_->onUnload();
-    std::string error;
-    if (!host().storeKeptValues(*session_, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        std::abort();
-    }
+    storeKeptValues();
     deleteMe();
     owner_.reset();
     host().closeSession(*session_);
@@ -88,7 +61,43 @@ void FuzzPlugin::unload()
     startModuleValuesOver();
 }
 
+// As Host::assignKeptValues does with the file's values. The text was written
+// by formatKeptValues alone, so it must read back as exactly what was kept.
+void FuzzPlugin::assignKeptValues()
+{
+    auto kept = corvex::sdk::parseKeptValues(keptText_, [](int line, std::string_view why) {
+        fail("the kept values text does not read back, line " + std::to_string(line) + ": " + std::string(why));
+    });
+    FUZZ_CHECK(kept == kept_, "the kept values text does not read back as what was kept");
+    for (auto& cvar : host().cvars()) {
+        auto& r = *cvar.record();
+        if (r.owner != session_->id || !r.saveToCfg)
+            continue;
+        auto it = kept.find(r.name);
+        if (it != kept.end())
+            cvar.setValue(it->second);
+    }
+}
+
+// As Host::storeKeptValues does: the session's values merged into what is kept.
+void FuzzPlugin::storeKeptValues()
+{
+    for (auto& cvar : host().cvars())
+        if (cvar.record()->owner == session_->id && cvar.record()->saveToCfg)
+            kept_[cvar.getCVarName()] = cvar.getStringValue();
+    keptText_ = corvex::sdk::formatKeptValues(kept_);
+}
+
 std::string FuzzPlugin::cvar(const std::string& name) { return host().findCvar(name).getStringValue(); }
+bool FuzzPlugin::cvarIs(const std::string& name, const std::string& text)
+{
+    auto record = host().findCvar(name).record();
+    if (!record)
+        return text.empty(); // as cvar() reads a missing variable
+    std::lock_guard lock(record->mutex);
+    return record->value == text;
+}
+
 int FuzzPlugin::cvarInt(const std::string& name) { return host().findCvar(name).getIntValue(); }
 void FuzzPlugin::setCvar(const std::string& name, const std::string& value) { host().findCvar(name).setValue(value); }
 
@@ -129,12 +138,13 @@ void editGarage(corvex::sdk::Host& host, FuzzedDataProvider& in)
     }
 }
 
-void trace(const std::string& step)
+bool tracing()
 {
     static const bool on = std::getenv("ROTAVO_FUZZ_TRACE") != nullptr;
-    if (on)
-        std::fprintf(stderr, "step: %s\n", step.c_str());
+    return on;
 }
+
+void trace(const std::string& step) { std::fprintf(stderr, "step: %s\n", step.c_str()); }
 
 void fail(const std::string& what)
 {

@@ -16,12 +16,13 @@
 
 #include "Rotavo.h"
 #include "sdk/host.h"
+#include "sdk/kept_values.h"
 
 namespace rotavo_fuzz {
 
 class FuzzPlugin {
 public:
-    // A stand-in host as new, keeping its values in a data folder of this process.
+    // A stand-in host as new, with nothing kept yet.
     FuzzPlugin();
     ~FuzzPlugin();
 
@@ -36,6 +37,8 @@ public:
     Rotavo& rotavo() { return static_cast<Rotavo&>(*owner_); }
 
     std::string cvar(const std::string& name);
+    // Whether the variable holds `text`, compared in place: a value can be 1 MB.
+    bool cvarIs(const std::string& name, const std::string& text);
     int cvarInt(const std::string& name);
     void setCvar(const std::string& name, const std::string& value);
 
@@ -43,8 +46,16 @@ public:
     FuzzPlugin& operator=(const FuzzPlugin&) = delete;
 
 private:
+    void assignKeptValues();
+    void storeKeptValues();
+
     std::shared_ptr<Corvex::Plugin::CorvexPlugin> owner_;
     std::shared_ptr<corvex::sdk::PluginSession> session_;
+    // The kept values of this input, and the file's text for them, in memory:
+    // written and read with the host's own text functions at each unload and
+    // load. A file on disk cost most of an input's time, at every restart.
+    corvex::sdk::KeptValues kept_;
+    std::string keptText_;
 };
 
 // A preset name: mostly from a few that repeat, so names meet again after edits;
@@ -56,7 +67,14 @@ std::vector<std::string> garage(FuzzedDataProvider& in, int maxPresets);
 void editGarage(corvex::sdk::Host& host, FuzzedDataProvider& in);
 
 // With ROTAVO_FUZZ_TRACE set, prints each step, to read back a failing input.
+bool tracing();
 void trace(const std::string& step);
+// The step's text is built only when it is printed: most runs are not traced.
+#define FUZZ_TRACE(step)                                                                                              \
+    do {                                                                                                              \
+        if (::rotavo_fuzz::tracing())                                                                                 \
+            ::rotavo_fuzz::trace(step);                                                                               \
+    } while (0)
 
 // Stops the fuzz run with a message when a check fails.
 [[noreturn]] void fail(const std::string& what);

@@ -1,7 +1,7 @@
 #include "selection.h"
 
+#include <algorithm>
 #include <mutex>
-#include <set>
 
 namespace rotavo_fuzz {
 
@@ -15,15 +15,32 @@ Selection selectionOf(Rotavo& plugin)
     return Selection{plugin.presetNames, plugin.presetEnabled};
 }
 
-bool entriesMatchNames(const Selection& s)
+bool selectionIs(Rotavo& plugin, const Selection& s)
 {
-    std::set<std::string> names(s.names.begin(), s.names.end());
-    if (names.size() != s.flags.size())
-        return false;
-    for (auto& [name, flag] : s.flags)
-        if (!names.count(name))
+    std::lock_guard lock(plugin.presetMutex);
+    return plugin.presetNames == s.names && plugin.presetEnabled == s.flags;
+}
+
+namespace {
+// Without copying either side: this runs after every step.
+bool entriesMatchNames(const std::vector<std::string>& names, const std::map<std::string, bool>& flags)
+{
+    for (auto& name : names)
+        if (!flags.count(name))
+            return false;
+    for (auto& [name, flag] : flags)
+        if (std::find(names.begin(), names.end(), name) == names.end())
             return false;
     return true;
+}
+} // namespace
+
+bool entriesMatchNames(const Selection& s) { return entriesMatchNames(s.names, s.flags); }
+
+bool entriesMatchNames(Rotavo& plugin)
+{
+    std::lock_guard lock(plugin.presetMutex);
+    return entriesMatchNames(plugin.presetNames, plugin.presetEnabled);
 }
 
 std::string encode(const Selection& s)

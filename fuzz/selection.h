@@ -19,9 +19,13 @@ struct Selection {
 };
 
 Selection selectionOf(Rotavo& plugin);
+// Whether the plugin's list and selection are `s`, compared in place.
+bool selectionIs(Rotavo& plugin, const Selection& s);
 
 // Every name has an entry and every entry's name is in the list.
 bool entriesMatchNames(const Selection& s);
+// The same of the plugin's own list and entries, read in place.
+bool entriesMatchNames(Rotavo& plugin);
 
 // One '0' or '1' per name, in list order.
 std::string encode(const Selection& s);

@@ -22,8 +22,8 @@ struct Before {
 
 void checkUnchanged(FuzzPlugin& p, const Before& before, const char* step)
 {
-    FUZZ_CHECK(selectionOf(p.rotavo()) == before.selection, step);
-    FUZZ_CHECK(p.cvar("PresetStore") == before.store, step);
+    FUZZ_CHECK(selectionIs(p.rotavo(), before.selection), step);
+    FUZZ_CHECK(p.cvarIs("PresetStore", before.store), step);
 }
 
 // A text assigned to PresetStore: decoded into the flags, never written back.
@@ -32,7 +32,7 @@ void checkApplied(FuzzPlugin& p, const Before& before, const std::string& text)
     Selection after = selectionOf(p.rotavo());
     FUZZ_CHECK(after.names == before.selection.names, "a stored text changed the list");
     FUZZ_CHECK(after.flags == applied(before.selection, text), "a stored text decoded wrongly");
-    FUZZ_CHECK(p.cvar("PresetStore") == text, "the plugin rewrote an assigned text");
+    FUZZ_CHECK(p.cvarIs("PresetStore", text), "the plugin rewrote an assigned text");
 }
 
 // A rebuild that ran to its end.
@@ -54,11 +54,10 @@ void checkRebuilt(FuzzPlugin& p, const Before& before)
                                                : true;
         FUZZ_CHECK(after.flags.at(name) == expected, "a flag after a rebuild: " + name);
     }
-    std::string store = p.cvar("PresetStore");
     if (after.names.empty())
-        FUZZ_CHECK(store == before.store, "an empty garage overwrote the stored text");
+        FUZZ_CHECK(p.cvarIs("PresetStore", before.store), "an empty garage overwrote the stored text");
     else
-        FUZZ_CHECK(store == encode(after), "the stored text is not one digit per preset");
+        FUZZ_CHECK(p.cvarIs("PresetStore", encode(after)), "the stored text is not one digit per preset");
 }
 
 // After a load: every preset ticked, then the kept text applied over them. With
@@ -76,7 +75,7 @@ void checkLoaded(FuzzPlugin& p, std::optional<std::string> kept)
     if (!kept)
         kept = encode(allTicked);
     FUZZ_CHECK(after.flags == applied(allTicked, *kept), "the kept ticks after a load");
-    FUZZ_CHECK(p.cvar("PresetStore") == *kept, "the kept text after a load");
+    FUZZ_CHECK(p.cvarIs("PresetStore", *kept), "the kept text after a load");
 }
 
 std::string garageText(corvex::sdk::Host& host)
@@ -112,18 +111,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzedDataProvider in(data, size);
     FuzzPlugin p;
     p.host().setGarage(garage(in, 16));
-    trace("garage: " + garageText(p.host()));
+    FUZZ_TRACE("garage: " + garageText(p.host()));
     p.load();
     checkLoaded(p, std::nullopt);
     bool ready = false, loading = false; // as the plugin's hooks have seen the game
     int longTexts = 0;
+    std::string store; // PresetStore as it was last read: copied again only when it changed
 
     for (int step = 0; step < 64 && in.remaining_bytes() > 0; ++step) {
-        Before before{selectionOf(p.rotavo()), p.cvar("PresetStore")};
+        if (!p.cvarIs("PresetStore", store))
+            store = p.cvar("PresetStore");
+        Before before{selectionOf(p.rotavo()), std::move(store)};
         switch (in.ConsumeIntegralInRange(0, 9)) {
         case 0: {
             std::string text = in.ConsumeRandomLengthString(1 << 20);
-            trace("store " + quoteWord(text.substr(0, 64)) + " length " + std::to_string(text.size()));
+            FUZZ_TRACE("store " + quoteWord(text.substr(0, 64)) + " length " + std::to_string(text.size()));
             p.setCvar("PresetStore", text);
             checkApplied(p, before, text);
             break;
@@ -132,25 +134,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (++longTexts > 1)
                 break;
             std::string text = longText(in);
-            trace("long store " + quoteWord(text.substr(0, 64)) + " length " + std::to_string(text.size()));
+            FUZZ_TRACE("long store " + quoteWord(text.substr(0, 64)) + " length " + std::to_string(text.size()));
             p.setCvar("PresetStore", text);
             checkApplied(p, before, text);
             break;
         }
         case 2:
             editGarage(p.host(), in);
-            trace("garage edit: " + garageText(p.host()));
+            FUZZ_TRACE("garage edit: " + garageText(p.host()));
             checkUnchanged(p, before, "a garage edit reached the plugin unannounced");
             break;
         case 3:
             p.host().setGarage(garage(in, 24));
-            trace("new garage: " + garageText(p.host()));
+            FUZZ_TRACE("new garage: " + garageText(p.host()));
             checkUnchanged(p, before, "a new garage reached the plugin unannounced");
             break;
         case 4:
         case 5: {
             bool refused = ready || loading || !p.host().loadoutSaveAvailable();
-            trace(refused ? "refused rebuild" : "rebuild");
+            FUZZ_TRACE(refused ? "refused rebuild" : "rebuild");
             p.host().raiseEvent(in.ConsumeBool() ? events::kAddListeners : events::kRenamePreset);
             if (refused)
                 checkUnchanged(p, before, "a refused rebuild changed something");
@@ -160,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 6: {
             int event = in.ConsumeIntegralInRange(0, 2);
-            trace(event == 0 ? "ready-up" : event == 1 ? "map-load start" : "map-load end");
+            FUZZ_TRACE(event == 0 ? "ready-up" : event == 1 ? "map-load start" : "map-load end");
             switch (event) {
             case 0:
                 p.host().raiseEvent(events::kReadyUp);
@@ -181,12 +183,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 7:
             p.host().setLoadoutSaveAvailable(in.ConsumeBool());
-            trace(p.host().loadoutSaveAvailable() ? "loadout save there" : "loadout save gone");
+            FUZZ_TRACE(p.host().loadoutSaveAvailable() ? "loadout save there" : "loadout save gone");
             break;
         case 8: {
             // What onUnload keeps: the selection, or the stored text while the list is empty.
             std::string kept = before.selection.names.empty() ? before.store : encode(before.selection);
-            trace("restart, keeping " + quoteWord(kept.substr(0, 64)));
+            FUZZ_TRACE("restart, keeping " + quoteWord(kept.substr(0, 64)));
             p.unload();
             ready = loading = false;
             p.load();
@@ -201,12 +203,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::lock_guard lock(r.presetMutex);
             auto i = in.ConsumeIntegralInRange<size_t>(0, r.presetNames.size() - 1);
             bool flag = in.ConsumeBool();
-            trace("tick " + quoteWord(r.presetNames[i]) + (flag ? " on" : " off"));
+            FUZZ_TRACE("tick " + quoteWord(r.presetNames[i]) + (flag ? " on" : " off"));
             r.presetEnabled.insert_or_assign(r.presetNames[i], flag);
             break;
         }
         }
-        FUZZ_CHECK(entriesMatchNames(selectionOf(p.rotavo())), "entries and names differ");
+        FUZZ_CHECK(entriesMatchNames(p.rotavo()), "entries and names differ");
+        store = std::move(before.store);
     }
     return 0;
 }

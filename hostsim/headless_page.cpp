@@ -29,10 +29,11 @@ const char* noClipboard(void*) { return ""; }
 
 } // namespace
 
-HeadlessPage::HeadlessPage(Corvex::Plugin::PluginSettingsWindow& page) : page_(page), mouse_(kNoMouse)
+HeadlessPage::HeadlessPage(Corvex::Plugin::PluginSettingsWindow& page, ImFontAtlas* fonts)
+    : page_(page), mouse_(kNoMouse)
 {
     ImGuiContext* previous = ImGui::GetCurrentContext();
-    ctx_ = ImGui::CreateContext();
+    ctx_ = ImGui::CreateContext(fonts);
     ImGui::SetCurrentContext(ctx_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
@@ -42,7 +43,8 @@ HeadlessPage::HeadlessPage(Corvex::Plugin::PluginSettingsWindow& page) : page_(p
     // offset. The text capture draws every line of a long preset list, even those
     // scrolled out of the region, and 10,000 presets would otherwise overflow.
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-    io.Fonts->Build();
+    if (!io.Fonts->IsBuilt())
+        io.Fonts->Build();
     // Dear ImGui hands a finished text capture to the clipboard: that is how
     // the host receives it, even when a tooltip ends the capture early.
     io.SetClipboardTextFn = receiveCapture;

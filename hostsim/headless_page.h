@@ -34,7 +34,9 @@ struct PageCapture {
 
 class HeadlessPage {
 public:
-    explicit HeadlessPage(Corvex::Plugin::PluginSettingsWindow& page);
+    // `fonts`, when given, is an atlas already built that the page's context
+    // shares instead of building its own (building one is most of a page's cost).
+    explicit HeadlessPage(Corvex::Plugin::PluginSettingsWindow& page, ImFontAtlas* fonts = nullptr);
     ~HeadlessPage();
     HeadlessPage(const HeadlessPage&) = delete;
     HeadlessPage& operator=(const HeadlessPage&) = delete;

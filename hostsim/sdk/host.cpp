@@ -7,7 +7,7 @@
 
 namespace corvex::sdk {
 
-Host::Host() : hooks_(std::make_shared<const std::vector<Hook>>()), garage_(std::make_shared<GarageRecord>()) {}
+Host::Host() : hooks_(std::make_shared<const HookList>()), garage_(std::make_shared<GarageRecord>()) {}
 
 Host& Host::get()
 {
@@ -20,7 +20,7 @@ void Host::reset()
     // Move everything out first: destroying plugin callbacks must not happen under our lock.
     std::vector<std::shared_ptr<CVarRecord>> cvars;
     std::vector<Notifier> notifiers;
-    auto hooks = std::make_shared<const std::vector<Hook>>();
+    auto hooks = std::make_shared<const HookList>();
     std::vector<QueuedTask> tasks;
     {
         std::lock_guard lock(mutex_);
@@ -59,7 +59,7 @@ void Host::closeSession(const PluginSession& session)
 {
     std::vector<std::shared_ptr<CVarRecord>> cvars;
     std::vector<Notifier> notifiers;
-    std::shared_ptr<const std::vector<Hook>> hooks;
+    std::shared_ptr<const HookList> hooks;
     std::vector<QueuedTask> tasks;
     {
         std::lock_guard lock(mutex_);
@@ -78,9 +78,9 @@ void Host::closeSession(const PluginSession& session)
                      cvars_.end());
         take(notifiers_, notifiers);
         take(tasks_, tasks);
-        auto kept = std::make_shared<std::vector<Hook>>();
+        auto kept = std::make_shared<HookList>();
         for (auto& h : *hooks_)
-            if (h.owner != session.id)
+            if (h->owner != session.id)
                 kept->push_back(h);
         hooks = std::exchange(hooks_, std::move(kept));
     }
@@ -93,10 +93,12 @@ void Host::closeSession(const PluginSession& session)
 
 void Host::hookEvent(uint64_t owner, const std::string& eventName, GameWrapper::EventCallback cb)
 {
-    std::shared_ptr<const std::vector<Hook>> old; // released outside the lock
+    std::shared_ptr<const HookList> old; // released outside the lock
     std::lock_guard lock(mutex_);
-    auto hooks = std::make_shared<std::vector<Hook>>(*hooks_);
-    hooks->push_back(Hook{owner, eventName, std::move(cb)});
+    auto hooks = std::make_shared<HookList>();
+    hooks->reserve(hooks_->size() + 1);
+    hooks->assign(hooks_->begin(), hooks_->end());
+    hooks->push_back(std::make_shared<const Hook>(Hook{owner, eventName, std::move(cb)}));
     old = std::exchange(hooks_, std::move(hooks));
 }
 
@@ -105,20 +107,20 @@ std::vector<std::string> Host::hookedEvents() const
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
     for (auto& h : *hooks_)
-        out.push_back(h.eventName);
+        out.push_back(h->eventName);
     return out;
 }
 
 void Host::raiseEvent(const std::string& eventName)
 {
-    std::shared_ptr<const std::vector<Hook>> hooks;
+    std::shared_ptr<const HookList> hooks;
     {
         std::lock_guard lock(mutex_);
         hooks = hooks_;
     }
     for (auto& h : *hooks)
-        if (h.eventName == eventName)
-            h.callback(eventName);
+        if (h->eventName == eventName)
+            h->callback(eventName);
 }
 
 void Host::queueTask(uint64_t owner, GameWrapper::Task task, std::shared_ptr<PluginSession> session)

@@ -170,8 +170,10 @@ private:
     std::vector<std::shared_ptr<CVarRecord>> cvars_;
     std::vector<Notifier> notifiers_;
     // Replaced, never changed in place: raiseEvent takes the current list without
-    // copying it and calls the hooks outside the lock.
-    std::shared_ptr<const std::vector<Hook>> hooks_;
+    // copying it and calls the hooks outside the lock. A new list shares the hooks
+    // of the old one: a plugin's load adds several, one list each.
+    using HookList = std::vector<std::shared_ptr<const Hook>>;
+    std::shared_ptr<const HookList> hooks_;
     std::vector<QueuedTask> tasks_;
     std::filesystem::path dataDir_;
     std::shared_ptr<const MatchRecord> match_;

@@ -278,7 +278,11 @@ std::string formatKeptValues(const KeptValues& values)
             } else if (c == '\n' || c == '\r') {
                 text += c == '\n' ? "\\n" : "\\r";
             } else if (isControl(c)) {
-                text += fmt::format("\\x{:02X}", static_cast<unsigned char>(c));
+                // By hand: a value of control bytes can be a megabyte long.
+                auto u = static_cast<unsigned char>(c);
+                text += "\\x";
+                text += "0123456789ABCDEF"[u >> 4];
+                text += "0123456789ABCDEF"[u & 0xF];
             } else {
                 text += c;
             }
