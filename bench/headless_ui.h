@@ -14,8 +14,7 @@ public:
     ImGuiContext* context() const { return context_; }
 
     // One frame: the host's window titled "Rotavo" around draw().
-    template <typename Draw>
-    void frame(Draw&& draw)
+    template <typename Draw> void frame(Draw&& draw)
     {
         ImGui::SetCurrentContext(context_);
         ImGui::GetIO().DeltaTime = 1.0f / 60.0f;

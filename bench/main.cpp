@@ -79,8 +79,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n%-30s %12s %12s %8s %22s  %s\n", "plugin / baseline (CPU time)", "plugin ns", "baseline ns",
-                "ratio", "allocs/iter (p / b)", "goal");
+    std::printf("\n%-30s %12s %12s %8s %22s  %s\n", "plugin / baseline (CPU time)", "plugin ns", "baseline ns", "ratio",
+                "allocs/iter (p / b)", "goal");
     for (const auto& [name, figure] : reporter.figures) {
         auto at = name.find("/plugin");
         if (at == std::string::npos)

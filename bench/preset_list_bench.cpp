@@ -27,8 +27,8 @@ void updatePresetListBaseline(benchmark::State& state)
 {
     BenchPlugin bench(int(state.range(0)));
     GameWrapper game(bench.baselineSession());
-    CVarWrapper store = bench.host().registerCvar(bench.baselineSession()->id, "baseline_store", "", "", true,
-                                                  false, 0.0f, false, 0.0f, false);
+    CVarWrapper store = bench.host().registerCvar(bench.baselineSession()->id, "baseline_store", "", "", true, false,
+                                                  0.0f, false, 0.0f, false);
     const std::string digits(size_t(state.range(0)), '1');
     uint64_t before = allocationCount();
     for (auto _ : state) {

@@ -57,7 +57,11 @@ void changePresetBaseline(benchmark::State& state, bool cycle)
 
 BENCHMARK_CAPTURE(changePresetPlugin, cycle, true)->Name("changePreset/cycle/plugin")->Arg(10)->Arg(100)->Arg(1000);
 BENCHMARK_CAPTURE(changePresetBaseline, cycle, true)->Name("changePreset/cycle/baseline")->Arg(10)->Arg(100)->Arg(1000);
-BENCHMARK_CAPTURE(changePresetPlugin, shuffle, false)->Name("changePreset/shuffle/plugin")->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK_CAPTURE(changePresetPlugin, shuffle, false)
+    ->Name("changePreset/shuffle/plugin")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000);
 BENCHMARK_CAPTURE(changePresetBaseline, shuffle, false)
     ->Name("changePreset/shuffle/baseline")
     ->Arg(10)

@@ -41,10 +41,18 @@ size_t switchLines(Host& host)
 
 Snapshot snapshot(FuzzPlugin& p)
 {
-    return Snapshot{p.cvarInt("game_count"), p.cvar("game_count"), p.host().equipCount(),
-                    p.host().equippedIndex(), pluginEnabled,  presetLocked,
-                    serverReady,             mapLoading,       countArmed,
-                    timeTicks,               selectionOf(p.rotavo()), p.cvar("PresetStore"),
+    return Snapshot{p.cvarInt("game_count"),
+                    p.cvar("game_count"),
+                    p.host().equipCount(),
+                    p.host().equippedIndex(),
+                    pluginEnabled,
+                    presetLocked,
+                    serverReady,
+                    mapLoading,
+                    countArmed,
+                    timeTicks,
+                    selectionOf(p.rotavo()),
+                    p.cvar("PresetStore"),
                     switchLines(p.host())};
 }
 
@@ -133,10 +141,9 @@ void checkMapLoadStart(FuzzPlugin& p, const Snapshot& s, bool hooked)
 // Values typed at the console: in range, out of range, negative, not numbers.
 std::string settingValue(FuzzedDataProvider& in)
 {
-    static const char* const values[] = {"0",  "1",     "2",          "-1",         "-7",   "3",    "25",
-                                         "26", "1000",  "2147483647", "2147483648", "-2147483649", "1e9",
-                                         "",   "abc",   "0.5",        " 7 ",        "nan",  "inf",  "1e400",
-                                         "0x10", "12abc", "+4",       "-0"};
+    static const char* const values[] = {
+        "0",   "1", "2",   "-1",  "-7",  "3",   "25",  "26",    "1000", "2147483647", "2147483648", "-2147483649",
+        "1e9", "",  "abc", "0.5", " 7 ", "nan", "inf", "1e400", "0x10", "12abc",      "+4",         "-0"};
     if (in.ConsumeBool())
         return values[in.ConsumeIntegralInRange<size_t>(0, std::size(values) - 1)];
     return in.ConsumeRandomLengthString(12);
@@ -157,7 +164,8 @@ void setMatch(Host& host, FuzzedDataProvider& in)
     match.playlistId = playlists[in.ConsumeIntegralInRange<size_t>(0, std::size(playlists) - 1)];
     host.setMatch(match);
     FUZZ_TRACE("state match " + std::string(match.online ? "online" : "offline") + " playlist " +
-          std::to_string(match.playlistId) + (match.inGame ? "" : " not-in-game") + (match.hasCar ? "" : " nocar"));
+               std::to_string(match.playlistId) + (match.inGame ? "" : " not-in-game") +
+               (match.hasCar ? "" : " nocar"));
 }
 
 // The font every page of the run draws with, built once: rasterising it again
@@ -177,8 +185,8 @@ void pageStep(FuzzPlugin& p, std::unique_ptr<corvex::sim::HeadlessPage>& page, F
     static const char* const labels[] = {"Enable plugin", "Lock Preset", "Shuffle Presets", "Cycle Presets",
                                          "Change Preset", "Check All",   "Uncheck All"};
     if (!page)
-        page = std::make_unique<corvex::sim::HeadlessPage>(*static_cast<Corvex::Plugin::PluginSettingsWindow*>(&p.rotavo()),
-                                                           &sharedFonts());
+        page = std::make_unique<corvex::sim::HeadlessPage>(
+            *static_cast<Corvex::Plugin::PluginSettingsWindow*>(&p.rotavo()), &sharedFonts());
     std::string error;
     switch (in.ConsumeIntegralInRange(0, 3)) {
     case 0:
@@ -271,15 +279,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::string value = settingValue(in);
             FUZZ_TRACE("console " + name + " " + corvex::sdk::quoteWord(value));
             host.executeCommand(name + " " + corvex::sdk::quoteWord(value), false);
-            FUZZ_CHECK(pluginEnabled == corvex::sdk::textToBool(p.cvar("rv_enabled")), "pluginEnabled mirrors rv_enabled");
-            FUZZ_CHECK(presetLocked == corvex::sdk::textToBool(p.cvar("LockPreset")), "presetLocked mirrors LockPreset");
+            FUZZ_CHECK(pluginEnabled == corvex::sdk::textToBool(p.cvar("rv_enabled")),
+                       "pluginEnabled mirrors rv_enabled");
+            FUZZ_CHECK(presetLocked == corvex::sdk::textToBool(p.cvar("LockPreset")),
+                       "presetLocked mirrors LockPreset");
             if (name == "game_count")
                 FUZZ_CHECK(p.cvar("game_count") == value, "game_count as set");
             break;
         }
-        case 8:
-            setMatch(host, in);
-            break;
+        case 8: setMatch(host, in); break;
         case 9:
             if (in.ConsumeIntegralInRange(0, 5) == 0) {
                 host.setGarage(garage(in, 12));

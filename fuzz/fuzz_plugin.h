@@ -70,18 +70,18 @@ void editGarage(corvex::sdk::Host& host, FuzzedDataProvider& in);
 bool tracing();
 void trace(const std::string& step);
 // The step's text is built only when it is printed: most runs are not traced.
-#define FUZZ_TRACE(step)                                                                                              \
-    do {                                                                                                              \
-        if (::rotavo_fuzz::tracing())                                                                                 \
-            ::rotavo_fuzz::trace(step);                                                                               \
-    } while (0)
+#define FUZZ_TRACE(step)                                                                                               \
+  do {                                                                                                                 \
+    if (::rotavo_fuzz::tracing())                                                                                      \
+      ::rotavo_fuzz::trace(step);                                                                                      \
+  } while (0)
 
 // Stops the fuzz run with a message when a check fails.
 [[noreturn]] void fail(const std::string& what);
-#define FUZZ_CHECK(cond, what)                                                                                        \
-    do {                                                                                                              \
-        if (!(cond))                                                                                                  \
-            ::rotavo_fuzz::fail(std::string(#cond) + ": " + (what));                                                  \
-    } while (0)
+#define FUZZ_CHECK(cond, what)                                                                                         \
+  do {                                                                                                                 \
+    if (!(cond))                                                                                                       \
+      ::rotavo_fuzz::fail(std::string(#cond) + ": " + (what));                                                         \
+  } while (0)
 
 } // namespace rotavo_fuzz

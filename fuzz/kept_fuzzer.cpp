@@ -104,7 +104,7 @@ void checkRoundTrip(const KeptValues& values, const std::string& text)
 // Values written over the ones read: some of the plugin's names, some any name.
 KeptValues writtenValues(FuzzedDataProvider& in)
 {
-    static const char* const names[] = {"ChangeMode",  "game_range", "game_count",
+    static const char* const names[] = {"ChangeMode", "game_range",  "game_count",
                                         "LockPreset", "PresetStore", "rv_enabled"};
     KeptValues values;
     for (int n = in.ConsumeIntegralInRange(0, 4); n > 0 && in.remaining_bytes() > 0; --n) {

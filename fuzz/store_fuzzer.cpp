@@ -49,9 +49,9 @@ void checkRebuilt(FuzzPlugin& p, const Before& before)
         for (size_t k = i; k < after.names.size(); ++k)
             if (after.names[k] == name)
                 last = k;
-        bool expected = old.names.empty()     ? storedFlag(before.store, last)
-                        : oldNames.count(name) ? old.flags.at(name)
-                                               : true;
+        bool expected = old.names.empty() ? storedFlag(before.store, last)
+            : oldNames.count(name)        ? old.flags.at(name)
+                                          : true;
         FUZZ_CHECK(after.flags.at(name) == expected, "a flag after a rebuild: " + name);
     }
     if (after.names.empty())

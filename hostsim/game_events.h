@@ -16,9 +16,12 @@ inline constexpr const char* kRenamePreset = "Function QVGame.ProfileLoadoutSave
 // The full event name for an alias; any other name is taken as it is.
 inline std::string fullName(const std::string& name)
 {
-    struct Alias { const char* alias; const char* full; };
+    struct Alias {
+        const char* alias;
+        const char* full;
+    };
     static const Alias aliases[] = {
-        {"tick", kClockUpdate},   {"ready", kReadyUp},         {"preload", kPreLoadMap},
+        {"tick", kClockUpdate},     {"ready", kReadyUp},          {"preload", kPreLoadMap},
         {"postload", kPostLoadMap}, {"listeners", kAddListeners}, {"rename", kRenamePreset},
     };
     for (auto& a : aliases)

@@ -15,8 +15,8 @@ namespace {
 // which keeps it on a capture line of its own.
 const ImVec2 kDisplaySize(1280.0f, 800.0f);
 const ImVec2 kNoMouse(-FLT_MAX, -FLT_MAX);
-constexpr ImGuiWindowFlags kPageWindowFlags =
-    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
+constexpr ImGuiWindowFlags kPageWindowFlags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
 
 // Makes the host's context current for host-side Dear ImGui calls.
 struct ContextScope {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #ifndef IMGUI_DEFINE_MATH_OPERATORS
-#define IMGUI_DEFINE_MATH_OPERATORS
+#  define IMGUI_DEFINE_MATH_OPERATORS
 #endif
 #include <imgui.h>
 #include <imgui_internal.h>

@@ -12,7 +12,7 @@
 #include "sdk/host.h"
 #include "stop_request.h"
 #ifdef CORVEX_SIM_WINDOW
-#include "window.h"
+#  include "window.h"
 #endif
 
 namespace {
@@ -82,7 +82,8 @@ int main(int argc, char** argv)
     bool ok = true;
     if (scripts.empty() && !window && screenshot.empty()) {
         ConsoleInput input;
-        ok = runLines(sim, [&input] { return input.next(); }, "stdin", true);
+        ok = runLines(
+            sim, [&input] { return input.next(); }, "stdin", true);
     } else {
         for (auto& path : scripts) {
             std::ifstream in(path);

@@ -28,7 +28,7 @@ struct SimContext {
     size_t consoleMark = 0; // console lines before the script began
     int failedExpects = 0;
     int failedSaves = 0; // unloads whose settings were not saved
-    std::string where; // "file:line" of the line being run
+    std::string where;   // "file:line" of the line being run
 
     SimContext();
     ~SimContext();

@@ -14,7 +14,6 @@ namespace {
 
 using corvex::sdk::Host;
 
-
 bool presetNumber(const std::string& text, int& index, std::string& error)
 {
     if (!parseInt(text, index, error))

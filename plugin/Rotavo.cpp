@@ -23,13 +23,10 @@ CORVEX_PLUGIN_API std::shared_ptr<Corvex::Plugin::CorvexPlugin>* getPlugin()
     return &pluginInstance;
 }
 
-CORVEX_PLUGIN_API void deleteMe()
-{
-    pluginInstance.reset();
-}
+CORVEX_PLUGIN_API void deleteMe() { pluginInstance.reset(); }
 
 #ifndef ROTAVO_SOURCE_PATH
-#define ROTAVO_SOURCE_PATH __FILE__
+#  define ROTAVO_SOURCE_PATH __FILE__
 #endif
 
 CORVEX_PLUGIN_API Corvex::Plugin::PluginDescriptor exports = {

@@ -25,8 +25,7 @@ extern int32_t timeTicks;
 // The console that logMessage writes to.
 extern std::shared_ptr<CVarManagerWrapper> consoleHandle;
 
-template <typename... Args>
-void logMessage(fmt::format_string<Args...> format, Args&&... args)
+template <typename... Args> void logMessage(fmt::format_string<Args...> format, Args&&... args)
 {
     consoleHandle->log(fmt::format(format, std::forward<Args>(args)...));
 }

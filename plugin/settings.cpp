@@ -23,5 +23,6 @@ void Rotavo::registerSettings()
         cm.registerCvar("PresetStore", "", "Stores preset info across sessions.", true, false, 0.0f, false, 0.0f, true);
     store.addOnValueChanged([this](std::string, CVarWrapper cvar) { loadPresetStore(cvar); });
 
-    cm.registerNotifier("ChangePreset", [this](std::vector<std::string>) { changePreset(); }, "", 0);
+    cm.registerNotifier(
+        "ChangePreset", [this](std::vector<std::string>) { changePreset(); }, "", 0);
 }

@@ -42,9 +42,9 @@ protected:
 struct CorruptFile {
     const char* name;
     std::string content;
-    const char* store;     // PresetStore after the start
-    const char* enabled;   // rv_enabled after the start
-    bool switches;         // the ChangePreset command still switches
+    const char* store;   // PresetStore after the start
+    const char* enabled; // rv_enabled after the start
+    bool switches;       // the ChangePreset command still switches
 };
 
 TEST_F(BadInput, CorruptKeptValuesFileGivesDefaultsForWhatItCannotRead)
@@ -96,8 +96,8 @@ TEST_F(BadInput, CorruptKeptValuesFileGivesDefaultsForWhatItCannotRead)
 struct EditedFile {
     const char* name;
     std::string content;
-    const char* mode;  // ChangeMode after the start
-    const char* range; // game_range after the start
+    const char* mode;    // ChangeMode after the start
+    const char* range;   // game_range after the start
     const char* warning; // the one warning, or none
 };
 
@@ -105,9 +105,13 @@ TEST_F(BadInput, EditedKeptValuesFilesReadAsMeant)
 {
     using namespace std::string_literals;
     const EditedFile table[] = {
-        {"byte-order mark and CRLF", "\xEF\xBB\xBF" "ChangeMode \"1\"\r\ngame_range \"7\"\r\n", "1", "7", nullptr},
+        {"byte-order mark and CRLF",
+         "\xEF\xBB\xBF"
+         "ChangeMode \"1\"\r\ngame_range \"7\"\r\n",
+         "1", "7", nullptr},
         {"CR line ends", "ChangeMode \"1\"\rgame_range \"7\"\r", "1", "7", nullptr},
-        {"NUL in a value", "ChangeMode \"1\"\ngame_range \"7\0\"\n"s, "1", "3", ":2: skipped malformed line (control byte 0x00)"},
+        {"NUL in a value", "ChangeMode \"1\"\ngame_range \"7\0\"\n"s, "1", "3",
+         ":2: skipped malformed line (control byte 0x00)"},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
@@ -211,8 +215,9 @@ TEST_F(BadInput, OddPresetNamesDrawAsTheirTextBeforeAnyDoubleHash)
     // Dear ImGui shows a label up to its "##": the empty name, "##" and the text
     // before "##2" show as such; "%" is text, never a format.
     auto shown = lines();
-    EXPECT_THAT(shown, testing::IsSupersetOf({std::string("[x]"), "[x] " + kOddNames[1], std::string("[x] 100%"),
-                                               std::string("[x] %s%n%d")}));
+    EXPECT_THAT(shown,
+                testing::IsSupersetOf(
+                    {std::string("[x]"), "[x] " + kOddNames[1], std::string("[x] 100%"), std::string("[x] %s%n%d")}));
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "[x] Alpha"), 2);
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "[x]"), 2);
 

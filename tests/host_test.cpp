@@ -27,10 +27,9 @@ struct Conversion {
 TEST_F(HostTest, VariablesReadWithTheConsoleConversions)
 {
     const Conversion table[] = {
-        {"1", true, 1, 1.0f},     {"0", false, 0, 0.0f},   {"2", true, 2, 2.0f},
-        {"-3", true, -3, -3.0f},  {"0.5", false, 0, 0.5f}, {"2.75", true, 2, 2.75f},
-        {" 7 ", true, 7, 7.0f},   {"1e3", true, 1000, 1000.0f}, {"abc", false, 0, 0.0f},
-        {"", false, 0, 0.0f},     {"12abc", false, 0, 0.0f}, {"true", false, 0, 0.0f},
+        {"1", true, 1, 1.0f},    {"0", false, 0, 0.0f},    {"2", true, 2, 2.0f},      {"-3", true, -3, -3.0f},
+        {"0.5", false, 0, 0.5f}, {"2.75", true, 2, 2.75f}, {" 7 ", true, 7, 7.0f},    {"1e3", true, 1000, 1000.0f},
+        {"abc", false, 0, 0.0f}, {"", false, 0, 0.0f},     {"12abc", false, 0, 0.0f}, {"true", false, 0, 0.0f},
     };
     CVarWrapper v = host().registerCvar(1, "v", "", "", true, false, 0, false, 0, true);
     for (auto& row : table) {
@@ -78,7 +77,8 @@ TEST_F(HostTest, ConsoleLines)
 {
     CVarWrapper v = host().registerCvar(1, "store", "", "", true, false, 0, false, 0, true);
     std::vector<std::vector<std::string>> calls;
-    host().registerNotifier(1, "Cmd", [&](std::vector<std::string> w) { calls.push_back(w); }, "", 0);
+    host().registerNotifier(
+        1, "Cmd", [&](std::vector<std::string> w) { calls.push_back(w); }, "", 0);
 
     host().executeCommand("Cmd a \"b c\"", false);
     ASSERT_EQ(calls.size(), 1u);

@@ -115,7 +115,7 @@ struct FileSizeLimit {
 struct FailedSave {
     const char* name;
     std::function<void(const fs::path& data)> arrange; // breaks the data folder after the load
-    std::string reason;                                 // in the error, after the path it names
+    std::string reason;                                // in the error, after the path it names
 };
 
 TEST_F(KeptFile, FailedSaveIsAnErrorWithItsReasonAndStillUnloads)
@@ -212,8 +212,8 @@ TEST_F(KeptFile, TwoProcessesSavingOverAndOverLoseNoLine)
         auto session = host().openSession(prefix);
         std::vector<CVarWrapper> mine;
         for (int i = 0; i < 10; ++i)
-            mine.push_back(host().registerCvar(session->id, prefix + std::to_string(i), "", "", true, false, 0, false,
-                                               0, true));
+            mine.push_back(
+                host().registerCvar(session->id, prefix + std::to_string(i), "", "", true, false, 0, false, 0, true));
         for (int round = 1; round <= kSaves; ++round) {
             for (auto& v : mine)
                 v.setValue(round);

@@ -55,28 +55,45 @@ TEST(KeptValuesText, ReaderTakesWhatEditorsWrite)
 {
     using namespace std::string_literals;
     const TextCase table[] = {
-        {"byte-order mark", "\xEF\xBB\xBF" "ChangeMode \"1\"\ngame_range \"7\"\n", {{"ChangeMode", "1"}, {"game_range", "7"}}, {}},
-        {"a mark cut short is text", "\xEF\xBB" "ChangeMode \"1\"\n", {}, {"1: not a variable name"}},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "ChangeMode \"1\"\ngame_range \"7\"\n",
+         {{"ChangeMode", "1"}, {"game_range", "7"}},
+         {}},
+        {"a mark cut short is text",
+         "\xEF\xBB"
+         "ChangeMode \"1\"\n",
+         {},
+         {"1: not a variable name"}},
         {"CRLF", "ChangeMode \"1\"\r\ngame_range \"7\"\r\n", {{"ChangeMode", "1"}, {"game_range", "7"}}, {}},
-        {"CR only", "ChangeMode \"1\"\rgame_range \"7\"\rbad\r", {{"ChangeMode", "1"}, {"game_range", "7"}},
+        {"CR only",
+         "ChangeMode \"1\"\rgame_range \"7\"\rbad\r",
+         {{"ChangeMode", "1"}, {"game_range", "7"}},
          {"3: a name without a value"}},
-        {"mixed ends count lines once", "a \"1\"\r\n\rb \"2\"\n\n\r\nc\n", {{"a", "1"}, {"b", "2"}},
+        {"mixed ends count lines once",
+         "a \"1\"\r\n\rb \"2\"\n\n\r\nc\n",
+         {{"a", "1"}, {"b", "2"}},
          {"6: a name without a value"}},
         {"no line end at the end", "a \"1\"\nb \"2\"", {{"a", "1"}, {"b", "2"}}, {}},
-        {"NUL in a value", "game_range \"7\0\"\nLockPreset \"1\"\n"s, {{"LockPreset", "1"}},
-         {"1: control byte 0x00"}},
-        {"control bytes anywhere", "a \"\x01\"\nb x\x1B\nc\x7F \"1\"\nd \\\x02\n", {},
+        {"NUL in a value", "game_range \"7\0\"\nLockPreset \"1\"\n"s, {{"LockPreset", "1"}}, {"1: control byte 0x00"}},
+        {"control bytes anywhere",
+         "a \"\x01\"\nb x\x1B\nc\x7F \"1\"\nd \\\x02\n",
+         {},
          {"1: control byte 0x01", "2: control byte 0x1B", "3: control byte 0x7F", "4: control byte 0x02"}},
         {"a tab is a blank", "a\t\"x\ty\"\t\n", {{"a", "x\ty"}}, {}},
         {"escapes", R"(a "q\"b\\n\nr\rx\x41\x7e" )", {{"a", "q\"b\\n\nr\rxA~"}}, {}},
         {"an unfinished \\x is text", R"(a "\xZ1\x4" )", {{"a", "\\xZ1\\x4"}}, {}},
         {"blank lines and comments", "// note\n  \t\n\nx \"1\"\n", {{"x", "1"}}, {}},
-        {"not a line", "a\n/x \"1\"\n/\na b c\n\"\" \"1\"\nname \"open\nb@d \"1\"\n", {},
+        {"not a line",
+         "a\n/x \"1\"\n/\na b c\n\"\" \"1\"\nname \"open\nb@d \"1\"\n",
+         {},
          {"1: a name without a value", "2: not a variable name", "3: not a variable name",
           "4: more than a name and a value", "5: an empty variable name", "6: an open quote",
           "7: not a variable name"}},
-        {"words as the console splits them", "\"game_range\" 7\nx ab\"c d\"e\ny \"\"\nz end\\\n",
-         {{"game_range", "7"}, {"x", "abc de"}, {"y", ""}, {"z", "end\\"}}, {}},
+        {"words as the console splits them",
+         "\"game_range\" 7\nx ab\"c d\"e\ny \"\"\nz end\\\n",
+         {{"game_range", "7"}, {"x", "abc de"}, {"y", ""}, {"z", "end\\"}},
+         {}},
         {"the last of two lines wins", "a \"1\"\na \"2\"\n", {{"a", "2"}}, {}},
     };
     for (const auto& row : table) {
@@ -93,8 +110,10 @@ TEST(KeptValuesText, ReaderTakesWhatEditorsWrite)
 TEST(KeptValuesText, WriterKeepsTheEarlierFormAndEveryByteReadsBack)
 {
     // What every earlier version wrote, byte for byte: sorted, quoted, LF, no mark.
-    const KeptValues plain = {{"game_range", "7"}, {"PresetStore", "0110"}, {"ChangeMode", "1"}, {"odd", "a\"b\\c\nd\re"}};
-    const std::string earlier = "ChangeMode \"1\"\nPresetStore \"0110\"\ngame_range \"7\"\nodd \"a\\\"b\\\\c\\nd\\re\"\n";
+    const KeptValues plain = {
+        {"game_range", "7"}, {"PresetStore", "0110"}, {"ChangeMode", "1"}, {"odd", "a\"b\\c\nd\re"}};
+    const std::string earlier =
+        "ChangeMode \"1\"\nPresetStore \"0110\"\ngame_range \"7\"\nodd \"a\\\"b\\\\c\\nd\\re\"\n";
     EXPECT_EQ(formatKeptValues(plain), earlier);
     EXPECT_EQ(readAll(earlier).values, plain);
 

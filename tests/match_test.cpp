@@ -75,36 +75,21 @@ protected:
 
 class MatchSequence : public MatchTest, public ::testing::WithParamInterface<Sequence> {};
 
-TEST_P(MatchSequence, StateAfterEachStep)
-{
-    play(GetParam());
-}
+TEST_P(MatchSequence, StateAfterEachStep) { play(GetParam()); }
 
 const Sequence kSequences[] = {
     {"typical_season",
      {},
      {
-         {"event preload", 0, 0, 0, 0},
-         {"event postload", 0, 0, 0, 0},
-         {"event ready", 0, 0, 0, 0},
-         {"state match online", 0, 0, 0, 0},
-         {"event tick 59", 0, 0, 0, 0},
-         {"event tick", 1, 0, 0, 0},
-         {"event tick 200", 1, 0, 0, 0}, // spent until the next map load
-         {"state menu", 1, 0, 0, 0},
-         {"event preload", 1, 0, 0, 0}, // re-armed; 1 < 3
-         {"event postload", 1, 0, 0, 0},
-         {"state match online", 1, 0, 0, 0},
-         {"event tick 60", 2, 0, 0, 0},
-         {"event preload", 2, 0, 0, 0},
-         {"event postload", 2, 0, 0, 0},
-         {"event tick 60", 3, 0, 0, 0},
-         {"event preload", 0, 1, 1, 1}, // 3 >= 3: the line, then Bravo
-         {"event postload", 0, 1, 1, 1},
-         {"event tick 60", 0, 1, 1, 1}, // the switch spent the counter
-         {"event preload", 0, 1, 1, 1},
-         {"event postload", 0, 1, 1, 1},
-         {"event tick 60", 1, 1, 1, 1},
+         {"event preload", 0, 0, 0, 0},      {"event postload", 0, 0, 0, 0},     {"event ready", 0, 0, 0, 0},
+         {"state match online", 0, 0, 0, 0}, {"event tick 59", 0, 0, 0, 0},      {"event tick", 1, 0, 0, 0},
+         {"event tick 200", 1, 0, 0, 0},                                    // spent until the next map load
+         {"state menu", 1, 0, 0, 0},         {"event preload", 1, 0, 0, 0}, // re-armed; 1 < 3
+         {"event postload", 1, 0, 0, 0},     {"state match online", 1, 0, 0, 0}, {"event tick 60", 2, 0, 0, 0},
+         {"event preload", 2, 0, 0, 0},      {"event postload", 2, 0, 0, 0},     {"event tick 60", 3, 0, 0, 0},
+         {"event preload", 0, 1, 1, 1},                                     // 3 >= 3: the line, then Bravo
+         {"event postload", 0, 1, 1, 1},     {"event tick 60", 0, 1, 1, 1}, // the switch spent the counter
+         {"event preload", 0, 1, 1, 1},      {"event postload", 0, 1, 1, 1},     {"event tick 60", 1, 1, 1, 1},
      }},
     {"forty_updates_carry_over_a_map_load",
      {},
@@ -307,9 +292,9 @@ TEST_F(MatchTest, HooksTheSixEventsInOrder)
 {
     start();
     namespace ev = corvex::sim::events;
-    EXPECT_EQ(host().hookedEvents(), (std::vector<std::string>{ev::kClockUpdate, ev::kReadyUp, ev::kPreLoadMap,
-                                                               ev::kPostLoadMap, ev::kAddListeners,
-                                                               ev::kRenamePreset}));
+    EXPECT_EQ(host().hookedEvents(),
+              (std::vector<std::string>{ev::kClockUpdate, ev::kReadyUp, ev::kPreLoadMap, ev::kPostLoadMap,
+                                        ev::kAddListeners, ev::kRenamePreset}));
 }
 
 // rv_enabled already off when onLoad runs: the module stays in memory across a

@@ -11,9 +11,9 @@
 
 namespace {
 
-using corvex::sim::ModuleFile;
 using Corvex::Plugin::CorvexPlugin;
 using Corvex::Plugin::PluginDescriptor;
+using corvex::sim::ModuleFile;
 using rotavo_test::modulePath;
 using rotavo_test::PluginTest;
 
@@ -72,8 +72,7 @@ TEST(Exports, OnlyWhatTheLoaderNeeds)
     }
     ASSERT_EQ(pclose(pipe), 0);
 
-    std::set<std::string> allowed = {"getPlugin", "deleteMe", "exports",
-                                     "vtable for Corvex::Plugin::CorvexPlugin"};
+    std::set<std::string> allowed = {"getPlugin", "deleteMe", "exports", "vtable for Corvex::Plugin::CorvexPlugin"};
     for (auto& name : names) {
         bool baseMember = name.rfind("Corvex::Plugin::CorvexPlugin::", 0) == 0;
         EXPECT_TRUE(baseMember || allowed.count(name)) << "unexpected export: " << name;
@@ -160,10 +159,15 @@ TEST_F(EntryPoints, DestroyingTheObjectReleasesTheGatewayThenTheConsole)
     std::vector<std::string> released;
     auto session = std::make_shared<corvex::sdk::PluginSession>();
     auto* owner = desc->createFn();
-    (*owner)->consoleManager = std::shared_ptr<CVarManagerWrapper>(
-        new CVarManagerWrapper(session), [&](CVarManagerWrapper* p) { released.push_back("console"); delete p; });
-    (*owner)->gameGateway = std::shared_ptr<GameWrapper>(
-        new GameWrapper(session), [&](GameWrapper* p) { released.push_back("gateway"); delete p; });
+    (*owner)->consoleManager =
+        std::shared_ptr<CVarManagerWrapper>(new CVarManagerWrapper(session), [&](CVarManagerWrapper* p) {
+            released.push_back("console");
+            delete p;
+        });
+    (*owner)->gameGateway = std::shared_ptr<GameWrapper>(new GameWrapper(session), [&](GameWrapper* p) {
+        released.push_back("gateway");
+        delete p;
+    });
     desc->destroyFn();
     EXPECT_EQ(released, (std::vector<std::string>{"gateway", "console"}));
 }

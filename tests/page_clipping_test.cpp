@@ -200,7 +200,10 @@ TEST_F(PageClipping, WheelAndScrollBarReachTheFirstMiddleAndLastOfTenThousand)
     // 3 pixels into the bar; a press 2 pixels inside the track's ends reaches them.
     ImRect bar = ImGui::GetWindowScrollbarRect(list, ImGuiAxis_Y);
     for (float at : {0.5f, 1.0f, 0.0f}) {
-        ImVec2 pos(bar.GetCenter().x, at == 1.0f ? bar.Max.y - 5.0f : at == 0.0f ? bar.Min.y + 5.0f : bar.GetCenter().y);
+        ImVec2 pos(bar.GetCenter().x,
+                   at == 1.0f       ? bar.Max.y - 5.0f
+                       : at == 0.0f ? bar.Min.y + 5.0f
+                                    : bar.GetCenter().y);
         mouseClickAt(pos);
         if (at == 1.0f) {
             EXPECT_EQ(list->Scroll.y, list->ScrollMax.y);
@@ -266,8 +269,8 @@ TEST_F(PageClipping, KeysAndGamepadReachTheFirstMiddleAndLastOfTenThousand)
     ASSERT_EQ(navLine(), 15);
     pressPad(ImGuiNavInput_Activate);
 
-    EXPECT_EQ(unticked(), (std::vector<std::string>{"Preset 16", "Preset 21", "Preset 5000", "Preset 9997",
-                                                     "Preset 10000"}));
+    EXPECT_EQ(unticked(),
+              (std::vector<std::string>{"Preset 16", "Preset 21", "Preset 5000", "Preset 9997", "Preset 10000"}));
 }
 
 // The navigation item keeps its place in Dear ImGui when scrolled out of the

@@ -86,9 +86,9 @@ TEST_P(PageStress, DrawingPassBesideTheGameThread)
     std::atomic<int> clicksTaken{0};
     std::thread drawingThread([&] {
         // The names stay in every garage above: a click can find them at any time.
-        const char* labels[] = {"Check All", "Alpha",         "Uncheck All",     "Change Preset", "Enable plugin",
-                                "Alpha",     "Cycle Presets", "Shuffle Presets", "Lock Preset",   "Lock Preset",
-                                "Check All", "Enable plugin"};
+        const char* labels[] = {"Check All",     "Alpha",       "Uncheck All",   "Change Preset",
+                                "Enable plugin", "Alpha",       "Cycle Presets", "Shuffle Presets",
+                                "Lock Preset",   "Lock Preset", "Check All",     "Enable plugin"};
         HeadlessPage page(*window);
         for (int i = 0; i < kClicks; ++i) {
             std::string error;
@@ -125,9 +125,7 @@ TEST_P(PageStress, DrawingPassBesideTheGameThread)
         case 4: // the queued Change Preset tasks
             host().runGameStep();
             break;
-        case 5:
-            console("game_range 1");
-            break;
+        case 5: console("game_range 1"); break;
         }
     }
     drawingThread.join();

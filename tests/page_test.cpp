@@ -295,7 +295,8 @@ TEST_F(PageTest, ProgressLineSaysHowFarTheNextSwitchIs)
         console("game_count " + std::to_string(row.count));
         page().frame();
         auto shown = lines();
-        auto sliderLine = std::find(shown.begin(), shown.end(), "{ " + std::to_string(row.range) + " } Number of Games");
+        auto sliderLine =
+            std::find(shown.begin(), shown.end(), "{ " + std::to_string(row.range) + " } Number of Games");
         ASSERT_NE(sliderLine, shown.end()) << row.text;
         ASSERT_NE(sliderLine + 1, shown.end()) << row.text;
         EXPECT_EQ(*(sliderLine + 1), row.text);

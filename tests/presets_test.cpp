@@ -89,11 +89,10 @@ const EditCase kEdits[] = {
     {"start_ticks_every_preset", kFour, "", noEdit, "listeners", "1111"},
     {"nothing_changed", kFour, "0101", noEdit, "listeners", "0101"},
     {"added_preset_comes_in_ticked", kFour, "0101", [](Host& h) { h.addPreset("Echo"); }, "listeners", "01011"},
-    {"renamed_unticked_preset_comes_back_ticked", kFour, "0111", [](Host& h) { h.renamePreset(0, "Zulu"); },
-     "rename", "1111"},
+    {"renamed_unticked_preset_comes_back_ticked", kFour, "0111", [](Host& h) { h.renamePreset(0, "Zulu"); }, "rename",
+     "1111"},
     {"rename_leaves_other_flags", kFour, "1010", [](Host& h) { h.renamePreset(1, "Zulu"); }, "rename", "1110"},
-    {"reorder_moves_each_flag_with_its_name", kFour, "0101", [](Host& h) { h.movePreset(0, 3); }, "listeners",
-     "1010"},
+    {"reorder_moves_each_flag_with_its_name", kFour, "0101", [](Host& h) { h.movePreset(0, 3); }, "listeners", "1010"},
     // Deleting Alpha must not re-tick Echo, which the user had unticked.
     {"delete_first_echo_keeps_its_flag", kFive, "11110", [](Host& h) { h.removePreset(0); }, "listeners", "1110"},
     {"delete_first_keeps_every_flag", kFive, "10101", [](Host& h) { h.removePreset(0); }, "listeners", "0101"},
@@ -108,8 +107,12 @@ const EditCase kEdits[] = {
      "listeners", "0111"},
     {"duplicates_one_flag_two_digits", kTwins, "", noEdit, "listeners", "111"},
     {"duplicates_unticked_together", kTwins, "001", noEdit, "listeners", "001"},
-    {"delete_one_of_duplicates_keeps_shared_flag", {"Alpha", "Bravo", "Alpha"}, "010",
-     [](Host& h) { h.removePreset(0); }, "listeners", "10"},
+    {"delete_one_of_duplicates_keeps_shared_flag",
+     {"Alpha", "Bravo", "Alpha"},
+     "010",
+     [](Host& h) { h.removePreset(0); },
+     "listeners",
+     "10"},
     // An empty list means the garage has not loaded: the stored text is left for it.
     {"emptied_garage_leaves_stored_text", kFour, "0101", [](Host& h) { h.setGarage({}); }, "listeners", "0101"},
 };
@@ -490,9 +493,7 @@ TEST_F(PresetTest, DuplicateNames)
     };
     const Case cases[] = {
         {"111", true, 0, 1}, // the cycle looks at numbers: number 1 is the second Alpha
-        {"111", true, 1, 2},
-        {"111", true, 2, 0},
-        {"110", true, 1, 0}, // Alpha alone: always its first number
+        {"111", true, 1, 2},  {"111", true, 2, 0}, {"110", true, 1, 0}, // Alpha alone: always its first number
         {"110", false, 2, 0},
     };
     start(kTwins);

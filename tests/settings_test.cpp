@@ -63,8 +63,9 @@ TEST_F(Settings, EnableFlagDecidesWhetherTheCommandSwitches)
         const char* line;
         int equipped;
     } steps[] = {
-        {"ChangePreset", 1},  {"rv_enabled 0", 1}, {"ChangePreset", 1},
-        {"ChangePreset extra words", 1}, {"rv_enabled 1", 1}, {"ChangePreset extra words", 0},
+        {"ChangePreset", 1}, {"rv_enabled 0", 1},
+        {"ChangePreset", 1}, {"ChangePreset extra words", 1},
+        {"rv_enabled 1", 1}, {"ChangePreset extra words", 0},
     };
     for (auto& step : steps) {
         console(step.line);
@@ -96,7 +97,8 @@ TEST_F(Settings, SettingTheStoreRereadsTheSelectionAtOnce)
     host().setGarage({"Alpha", "Bravo", "Charlie"});
     load();
     console("PresetStore 010");
-    EXPECT_EQ(rotavo().presetEnabled, (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", true}, {"Charlie", false}}));
+    EXPECT_EQ(rotavo().presetEnabled,
+              (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", true}, {"Charlie", false}}));
     EXPECT_EQ(cvar("PresetStore"), "010");
 }
 

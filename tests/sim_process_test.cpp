@@ -100,8 +100,7 @@ public:
                 return std::nullopt;
             readSome(20ms);
         }
-        while (readSome(0ms)) {
-        }
+        while (readSome(0ms)) {}
         return status_;
     }
 
@@ -204,8 +203,8 @@ TEST(CorvexSim, StopSignalAtTheWindowSaves)
     std::ofstream(script) << "garage Alpha Bravo\nload\nconsole game_range 7\n";
     auto folder = data.path() / "kept";
     // The shell prints its process id, then becomes corvex-sim.
-    Process sim({XVFB_RUN, "-a", "env", kNoLeakCheck, "sh", "-c", "echo pid=$$; exec \"$0\" \"$@\"", kSim, "--data", folder.string(),
-                 "--window", script.string()});
+    Process sim({XVFB_RUN, "-a", "env", kNoLeakCheck, "sh", "-c", "echo pid=$$; exec \"$0\" \"$@\"", kSim, "--data",
+                 folder.string(), "--window", script.string()});
     ASSERT_TRUE(sim.waitFor("\n", 20s)) << sim.output();
     pid_t pid = std::stoi(sim.output().substr(sim.output().find("pid=") + 4));
     ASSERT_TRUE(sim.waitFor("the window is open", 20s)) << sim.output();
@@ -226,8 +225,9 @@ TEST(CorvexSim, ClosingTheWindowSaves)
     auto script = data.path() / "setup.session";
     std::ofstream(script) << "garage Alpha Bravo\nload\nconsole game_range 7\n";
     auto folder = data.path() / "kept";
-    Process sim({XVFB_RUN, "-a", "env", kNoLeakCheck, "sh", "-c", "\"$0\" \"$@\" & sim=$!; " CLOSE_WINDOW_PATH " 'corvex-sim: Rotavo'; wait $sim",
-                 kSim, "--data", folder.string(), "--window", script.string()});
+    Process sim({XVFB_RUN, "-a", "env", kNoLeakCheck, "sh", "-c",
+                 "\"$0\" \"$@\" & sim=$!; " CLOSE_WINDOW_PATH " 'corvex-sim: Rotavo'; wait $sim", kSim, "--data",
+                 folder.string(), "--window", script.string()});
     EXPECT_EQ(sim.exitCode(30s), 0) << sim.output();
     EXPECT_EQ(keptIn(folder)["game_range"], "7");
 #endif

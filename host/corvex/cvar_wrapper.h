@@ -6,7 +6,9 @@
 
 #include "corvex/export.h"
 
-namespace corvex::sdk { struct CVarRecord; }
+namespace corvex::sdk {
+struct CVarRecord;
+}
 
 // A handle to one settings variable. A default-constructed handle is null.
 class CORVEX_SDK_API CVarWrapper {

@@ -8,7 +8,9 @@
 #include "corvex/game_wrappers.h"
 #include "corvex/loadout_wrappers.h"
 
-namespace corvex::sdk { struct PluginSession; }
+namespace corvex::sdk {
+struct PluginSession;
+}
 
 // The plugin's gateway to the game.
 class CORVEX_SDK_API GameWrapper {

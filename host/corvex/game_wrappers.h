@@ -4,7 +4,9 @@
 
 #include "corvex/export.h"
 
-namespace corvex::sdk { struct MatchRecord; }
+namespace corvex::sdk {
+struct MatchRecord;
+}
 
 // Handles to objects of the running game. A handle whose object is gone is null.
 class CORVEX_SDK_API ActorWrapper {

@@ -5,7 +5,10 @@
 
 #include "corvex/export.h"
 
-namespace corvex::sdk { struct PresetRecord; struct GarageRecord; }
+namespace corvex::sdk {
+struct PresetRecord;
+struct GarageRecord;
+} // namespace corvex::sdk
 
 // One loadout preset of the player's garage.
 class CORVEX_SDK_API LoadoutSetWrapper {

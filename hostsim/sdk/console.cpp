@@ -16,8 +16,8 @@ CVarWrapper CVarManagerWrapper::registerCvar(std::string name, std::string defau
                                              bool saveToCfg)
 {
     auto hostLock = Host::get().enterHost();
-    return Host::get().registerCvar(session_->id, name, defaultValue, description, searchable, hasMin, min, hasMax,
-                                    max, saveToCfg);
+    return Host::get().registerCvar(session_->id, name, defaultValue, description, searchable, hasMin, min, hasMax, max,
+                                    saveToCfg);
 }
 
 CVarWrapper CVarManagerWrapper::getCvar(std::string name)

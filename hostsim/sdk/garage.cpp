@@ -210,7 +210,9 @@ LoadoutSetWrapper ArrayWrapper<LoadoutSetWrapper>::Get(int index) const
     return garage_ ? LoadoutSetWrapper(Host::get().presetAt(index)) : LoadoutSetWrapper();
 }
 
-LoadoutSaveWrapper::LoadoutSaveWrapper(std::shared_ptr<corvex::sdk::GarageRecord> garage) : garage_(std::move(garage)) {}
+LoadoutSaveWrapper::LoadoutSaveWrapper(std::shared_ptr<corvex::sdk::GarageRecord> garage) : garage_(std::move(garage))
+{
+}
 
 ArrayWrapper<LoadoutSetWrapper> LoadoutSaveWrapper::GetPresets() const
 {

@@ -63,8 +63,8 @@ public:
 
     // --- settings variables ---
     CVarWrapper registerCvar(uint64_t owner, const std::string& name, const std::string& defaultValue,
-                             const std::string& description, bool searchable, bool hasMin, float min,
-                             bool hasMax, float max, bool saveToCfg);
+                             const std::string& description, bool searchable, bool hasMin, float min, bool hasMax,
+                             float max, bool saveToCfg);
     CVarWrapper findCvar(const std::string& name) const;
     // Forgets one variable as if it had never been registered (tests take one away).
     void removeCvar(const std::string& name);
@@ -121,9 +121,9 @@ public:
     bool movePreset(int from, int to);
     bool renamePreset(int index, const std::string& name);
     bool equipPreset(int index); // the player's own choice
-    void unequip(); // the game reports no equipped preset, as before a profile loads
+    void unequip();              // the game reports no equipped preset, as before a profile loads
     std::vector<std::string> presetNames() const;
-    int equippedIndex() const; // -1 when nothing is equipped
+    int equippedIndex() const;   // -1 when nothing is equipped
     uint64_t equipCount() const; // how many times a plugin asked to equip a preset
 
     // Used by the SDK's handles.

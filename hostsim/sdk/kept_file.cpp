@@ -192,8 +192,7 @@ std::unique_ptr<WriterLock> WriterLock::acquire(const std::filesystem::path& loc
         return nullptr;
     }
     int rc;
-    while ((rc = ::flock(fd, LOCK_EX)) < 0 && errno == EINTR) {
-    }
+    while ((rc = ::flock(fd, LOCK_EX)) < 0 && errno == EINTR) {}
     if (rc < 0) {
         error = failure("lock", lockPath);
         ::close(fd);

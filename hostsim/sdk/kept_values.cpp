@@ -42,7 +42,8 @@ bool Host::readKeptValues(KeptValues& values, std::string& error, bool warn)
         if (warn && ++malformed <= kWarningsShown)
             emit(fmt::format("warning: {}:{}: skipped malformed line ({})", path.string(), line, why));
     });
-    auto read = kept_file::readInPieces(path, [&](std::string_view piece) { parser.feed(piece); }, error);
+    auto read = kept_file::readInPieces(
+        path, [&](std::string_view piece) { parser.feed(piece); }, error);
     if (read == kept_file::ReadResult::Failed) {
         values.clear();
         return false;
@@ -103,7 +104,8 @@ bool Host::storeKeptValues(const PluginSession& session, std::string& error)
     auto folder = path.parent_path();
     std::error_code ec;
     if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec))
-        return fail(fmt::format("cannot create the data folder {}: a file of that name is in the way", folder.string()));
+        return fail(
+            fmt::format("cannot create the data folder {}: a file of that name is in the way", folder.string()));
     std::filesystem::create_directories(folder, ec);
     if (ec)
         return fail(fmt::format("cannot create the data folder {}: {}", folder.string(), ec.message()));

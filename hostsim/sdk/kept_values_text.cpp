@@ -110,8 +110,7 @@ void KeptValuesParser::take(char c)
             fail("not a variable name");
         return;
     case State::Comment:
-    case State::Bad:
-        return;
+    case State::Bad: return;
     case State::Blanks:
         if (c == ' ' || c == '\t')
             return;
@@ -222,27 +221,19 @@ void KeptValuesParser::endLine()
 {
     switch (state_) {
     case State::LineStart:
-    case State::Comment:
-        return;
-    case State::Slash:
-        fail("not a variable name");
-        break;
+    case State::Comment: return;
+    case State::Slash: fail("not a variable name"); break;
     case State::Escape: // a backslash at the end of a line is itself
         state_ = State::Word;
         if (append('\\'))
             endWord();
         break;
-    case State::Word:
-        endWord();
-        break;
+    case State::Word: endWord(); break;
     case State::Quoted:
     case State::QuotedEscape:
-    case State::HexEscape:
-        fail("an open quote");
-        break;
+    case State::HexEscape: fail("an open quote"); break;
     case State::Blanks:
-    case State::Bad:
-        break;
+    case State::Bad: break;
     }
     if (state_ != State::Bad && words_ == 1)
         fail("a name without a value");

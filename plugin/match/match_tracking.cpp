@@ -24,8 +24,7 @@ void Rotavo::loadHooks()
     if (!pluginEnabled)
         return;
     auto& gw = *gameGateway;
-    gw.HookEvent("Function QVGame.GameEvent_Pitchball_QV.OnGameTimeUpdated",
-                 [this](std::string) { countMatchTime(); });
+    gw.HookEvent("Function QVGame.GameEvent_Pitchball_QV.OnGameTimeUpdated", [this](std::string) { countMatchTime(); });
     gw.HookEvent("Function QVGame.PRI_QV.ServerReadyUp", [](std::string) { serverReady = true; });
     gw.HookEvent("Function QVGame.LoadingScreen_QV.HandlePreLoadMap", [this](std::string) { checkGameCount(); });
     gw.HookEvent("Function QVGame.LoadingScreen_QV.HandlePostLoadMap", [](std::string) { mapLoading = false; });

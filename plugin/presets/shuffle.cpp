@@ -39,7 +39,7 @@ uint32_t seedFrom(const std::function<uint32_t()>& source)
         // splitmix64 of the clock and a counter: distinct seeds even within one tick.
         static std::atomic<uint64_t> counter{0};
         uint64_t z = uint64_t(std::chrono::high_resolution_clock::now().time_since_epoch().count()) +
-                     0x9E3779B97F4A7C15ull * ++counter;
+            0x9E3779B97F4A7C15ull * ++counter;
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         return uint32_t(z ^ (z >> 31));

@@ -14,7 +14,7 @@ TempDir::TempDir()
     static std::atomic<int> counter{0};
     std::random_device rd;
     path_ = std::filesystem::temp_directory_path() /
-            ("rotavo-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
+        ("rotavo-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
     std::filesystem::create_directories(path_);
 }
 
@@ -53,10 +53,7 @@ void PluginTest::unload()
     EXPECT_TRUE(tryUnload(error)) << error;
 }
 
-bool PluginTest::tryUnload(std::string& error)
-{
-    return corvex::sim::LoadedPlugin::unload(std::move(plugin_), error);
-}
+bool PluginTest::tryUnload(std::string& error) { return corvex::sim::LoadedPlugin::unload(std::move(plugin_), error); }
 
 void PluginTest::restart()
 {

@@ -23,8 +23,7 @@ int main(int argc, char** argv)
         std::printf("cannot load %s (error %lu)\n", argv[1], GetLastError());
         return 1;
     }
-    const auto* desc =
-        reinterpret_cast<const Corvex::Plugin::PluginDescriptor*>(GetProcAddress(module, "exports"));
+    const auto* desc = reinterpret_cast<const Corvex::Plugin::PluginDescriptor*>(GetProcAddress(module, "exports"));
     if (!desc) {
         std::printf("%s exports no 'exports'\n", argv[1]);
         return 1;
