@@ -96,10 +96,13 @@ std::string longText(FuzzedDataProvider& in)
     std::string unit = in.ConsumeRandomLengthString(4);
     if (unit.empty())
         unit = "1";
+    // Doubled rather than appended a unit at a time: a unit is 1 to 4 bytes, and
+    // a million appends were an eighth of this target's time.
     std::string text;
-    text.reserve(length + unit.size());
+    text.reserve(std::max(length, unit.size()));
+    text = unit;
     while (text.size() < length)
-        text += unit;
+        text.append(text.data(), std::min(text.size(), length - text.size()));
     text.resize(length);
     return text;
 }
