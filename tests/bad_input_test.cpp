@@ -67,10 +67,7 @@ TEST_F(BadInput, CorruptKeptValuesFileGivesDefaultsForWhatItCannotRead)
         // By count: one counted match against a range of 1, then a map load.
         console("game_range 1");
         uint64_t equips = host().equipCount();
-        corvex::sdk::MatchRecord match;
-        match.online = true;
-        host().setMatch(match);
-        raise("tick", 60);
+        playCountedMatch();
         EXPECT_EQ(cvarInt("game_count"), 1);
         raise("preload");
         raise("postload");
@@ -271,10 +268,7 @@ TEST_F(BadInput, EmptyGarageSwitchesNothingAndKeepsTheStoredText)
     EXPECT_EQ(selection(), "0110");
 
     // A counted match reaches the switch, which has nothing to equip.
-    corvex::sdk::MatchRecord match;
-    match.online = true;
-    host().setMatch(match);
-    raise("tick", 60);
+    playCountedMatch();
     EXPECT_EQ(cvarInt("game_count"), 1);
     raise("preload");
     EXPECT_EQ(logCount("Preset switch activated!"), 1);

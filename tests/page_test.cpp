@@ -315,10 +315,7 @@ TEST_F(PageTest, ProgressLineFollowsTheCountAndShowsItsTooltip)
 {
     host().setGarage({"Alpha", "Bravo"});
     load();
-    corvex::sdk::MatchRecord match;
-    match.online = true;
-    host().setMatch(match);
-    raise("tick", 60); // one match counted
+    playCountedMatch();
     page().frame();
     EXPECT_THAT(lines(), testing::Contains("1 of 3 matches"));
 

@@ -79,6 +79,14 @@ void PluginTest::raise(const std::string& eventAlias, int times)
         host().raiseEvent(name);
 }
 
+void PluginTest::playCountedMatch()
+{
+    corvex::sdk::MatchRecord match;
+    match.online = true;
+    host().setMatch(match);
+    raise("tick", 60);
+}
+
 std::vector<std::string> PluginTest::log() { return host().consoleLines(); }
 
 int PluginTest::logCount(const std::string& line)

@@ -48,6 +48,8 @@ protected:
     int cvarInt(const std::string& name);
     void console(const std::string& line);
     void raise(const std::string& eventAlias, int times = 1);
+    // An online match whose clock runs 60 updates: one match counted when the counter is armed.
+    void playCountedMatch();
     // Lines the console received since the test began.
     std::vector<std::string> log();
     int logCount(const std::string& line);
