@@ -24,6 +24,13 @@ bool isControl(char c)
     return (u < 0x20 && c != '\t') || u == 0x7F;
 }
 
+// A byte that stands for itself in a value: inside quotes anything but a quote, a
+// backslash or a control byte; outside them not a blank either.
+bool isPlain(char c, bool quoted)
+{
+    return c != '"' && c != '\\' && !isControl(c) && (quoted || (c != ' ' && c != '\t'));
+}
+
 int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -60,6 +67,18 @@ void KeptValuesParser::feed(std::string_view bytes)
                 return;
             i = end;
             c = bytes[i];
+        }
+        // So do the plain bytes of a value: a value can be a megabyte long.
+        if (words_ == 2 && (state_ == State::Quoted || state_ == State::Word)) {
+            size_t end = i;
+            while (end < bytes.size() && isPlain(bytes[end], state_ == State::Quoted))
+                ++end;
+            if (end > i) {
+                value_.append(bytes.data() + i, end - i);
+                afterCr_ = false;
+                i = end - 1;
+                continue;
+            }
         }
         take(c);
     }
@@ -262,7 +281,15 @@ std::string formatKeptValues(const KeptValues& values)
         text.reserve(text.size() + name.size() + value.size() + 4);
         text += name;
         text += " \"";
-        for (char c : value) {
+        for (size_t i = 0; i < value.size(); ++i) {
+            size_t plain = i;
+            while (plain < value.size() && isPlain(value[plain], true))
+                ++plain;
+            text.append(value, i, plain - i);
+            if (plain == value.size())
+                break;
+            i = plain;
+            char c = value[i];
             if (c == '"' || c == '\\') {
                 text += '\\';
                 text += c;
@@ -274,8 +301,6 @@ std::string formatKeptValues(const KeptValues& values)
                 text += "\\x";
                 text += "0123456789ABCDEF"[u >> 4];
                 text += "0123456789ABCDEF"[u & 0xF];
-            } else {
-                text += c;
             }
         }
         text += "\"\n";
