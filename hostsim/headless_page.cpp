@@ -152,7 +152,7 @@ bool HeadlessPage::find(const std::string& label, Target& target, std::string& e
     // A window's first frames focus it and pick its first item for navigation,
     // which would replace the item focused here.
     while (!pageWindow() || ctx_->FrameCount < 3)
-        frame();
+        draw(false);
     frame(); // equal labels are counted on a capture of the page as it is now
     ImGuiWindow* windows[] = {pageWindow(), presetMenuWindow()};
     for (ImGuiWindow* window : windows) {
@@ -270,12 +270,12 @@ void HeadlessPage::findFirstOfEqualLabels(Target& target)
     target.rect = ImGui::WindowRectRelToAbs(window, first);
 }
 
-bool HeadlessPage::pointAt(const std::string& label, const Target& target, std::string& error)
+bool HeadlessPage::pointAt(const std::string& label, const Target& target, bool capture, std::string& error)
 {
     ImRect shown = target.rect;
     shown.ClipWith(target.window->InnerClipRect);
     mouse_ = ImFloor(shown.GetCenter());
-    frame();
+    draw(capture);
     if (ctx_->HoveredId != target.id) {
         parkMouse();
         error = fmt::format("\"{}\" is not under the mouse at its own place", label);
@@ -289,7 +289,7 @@ void HeadlessPage::parkMouse() { mouse_ = kNoMouse; }
 bool HeadlessPage::click(const std::string& label, std::string& error)
 {
     Target target;
-    if (!find(label, target, error) || !pointAt(label, target, error))
+    if (!find(label, target, error) || !pointAt(label, target, false, error))
         return false;
     mouseDown_ = true;
     draw(false);
@@ -307,7 +307,7 @@ bool HeadlessPage::click(const std::string& label, std::string& error)
 bool HeadlessPage::hover(const std::string& label, std::string& error)
 {
     Target target;
-    return find(label, target, error) && pointAt(label, target, error);
+    return find(label, target, error) && pointAt(label, target, true, error);
 }
 
 void HeadlessPage::hoverAt(ImVec2 pos)
@@ -319,7 +319,7 @@ void HeadlessPage::hoverAt(ImVec2 pos)
 bool HeadlessPage::setSlider(const std::string& label, int value, std::string& error)
 {
     Target target;
-    if (!find(label, target, error) || !pointAt(label, target, error))
+    if (!find(label, target, error) || !pointAt(label, target, false, error))
         return false;
     // Ctrl+click turns a slider into a text field with its text selected.
     ctrl_ = true;

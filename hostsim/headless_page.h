@@ -50,10 +50,9 @@ public:
 
     // Each returns false with `error` set when the widget cannot be found or reached.
     // They work the page in frames without a capture, as the host draws it, except
-    // the frame that puts the mouse over the widget (its capture holds the tooltip)
-    // and the last one. A line of the preset list out of view is found by scrolling
-    // the list to it.
-    // Press over one frame, release on the next; the mouse then leaves the page.
+    // the one that finds equal labels, the last one, and for hover the frame that
+    // puts the mouse over the widget (its capture holds the tooltip). A line of the preset list out of view is found by
+    // scrolling the list to it. Press over one frame, release on the next; the mouse then leaves the page.
     bool click(const std::string& label, std::string& error);
     // Leaves the mouse over the widget: its tooltip shows in the frame drawn.
     bool hover(const std::string& label, std::string& error);
@@ -85,7 +84,8 @@ private:
     bool scrollIntoView(ImGuiWindow* window, ImRect& rect);
     int countLinesEndingWith(const std::string& label) const;
     void findFirstOfEqualLabels(Target& target);
-    bool pointAt(const std::string& label, const Target& target, std::string& error);
+    // `capture` for a frame whose text is kept: a hover's, which holds the tooltip.
+    bool pointAt(const std::string& label, const Target& target, bool capture, std::string& error);
     void parkMouse();
     static void receiveCapture(void* self, const char* text);
 
