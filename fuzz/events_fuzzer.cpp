@@ -31,18 +31,33 @@ struct Snapshot {
     size_t switchLines;
 };
 
-size_t switchLines(Host& host)
+// The switch lines the console has shown, counted as they are written: copying
+// the console's lines before each step cost more than the step.
+size_t switchLinesSeen = 0;
+
+size_t switchLines(Host&) { return switchLinesSeen; }
+
+void countSwitchLines(Host& host)
 {
-    size_t n = 0;
-    for (auto& line : host.consoleLines())
-        n += line == kSwitchLine;
-    return n;
+    switchLinesSeen = 0;
+    host.setConsoleSink([](const std::string& line) { switchLinesSeen += line == kSwitchLine; });
 }
 
-Snapshot snapshot(FuzzPlugin& p)
+// The game's events as the host's strings, made once: a clock update is raised
+// thousands of times an input.
+const std::string kClockUpdate = events::kClockUpdate;
+const std::string kReadyUp = events::kReadyUp;
+const std::string kPreLoadMap = events::kPreLoadMap;
+const std::string kPostLoadMap = events::kPostLoadMap;
+const std::string kAddListeners = events::kAddListeners;
+const std::string kRenamePreset = events::kRenamePreset;
+
+// The selection is taken only for the steps whose checks read it.
+Snapshot snapshot(FuzzPlugin& p, bool withSelection)
 {
-    return Snapshot{p.cvarInt("game_count"),
-                    p.cvar("game_count"),
+    std::string gameCount = p.cvar("game_count");
+    return Snapshot{corvex::sdk::textToInt(gameCount),
+                    gameCount,
                     p.host().equipCount(),
                     p.host().equippedIndex(),
                     pluginEnabled,
@@ -51,7 +66,7 @@ Snapshot snapshot(FuzzPlugin& p)
                     mapLoading,
                     countArmed,
                     timeTicks,
-                    selectionOf(p.rotavo()),
+                    withSelection ? selectionOf(p.rotavo()) : Selection{},
                     p.cvar("PresetStore"),
                     switchLines(p.host())};
 }
@@ -96,7 +111,8 @@ struct Clock {
 
 Clock clockOf(FuzzPlugin& p)
 {
-    return Clock{p.cvarInt("game_count"), p.cvar("game_count"), presetLocked, countArmed, timeTicks};
+    std::string gameCount = p.cvar("game_count");
+    return Clock{corvex::sdk::textToInt(gameCount), std::move(gameCount), presetLocked, countArmed, timeTicks};
 }
 
 void checkClockUpdate(FuzzPlugin& p, const Clock& s, bool hooked)
@@ -226,43 +242,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Host& host = p.host();
     host.setGarage(garage(in, 8));
     FUZZ_TRACE("load");
+    countSwitchLines(host);
     p.load();
     bool hooked = !host.hookedEvents().empty();
     std::unique_ptr<corvex::sim::HeadlessPage> page;
 
     for (int step = 0; step < 200 && in.remaining_bytes() > 0; ++step) {
-        Snapshot s = snapshot(p);
         int op = in.ConsumeIntegralInRange(0, 13);
+        Snapshot s = snapshot(p, op == 2 || op == 6 || (op >= 9 && op <= 11));
         switch (op) {
         case 0: {
             int updates = in.ConsumeIntegralInRange(1, 130);
             FUZZ_TRACE("clock updates " + std::to_string(updates));
             for (int i = 0; i < updates; ++i) {
                 Clock one = clockOf(p);
-                host.raiseEvent(events::kClockUpdate);
+                host.raiseEvent(kClockUpdate);
                 checkClockUpdate(p, one, hooked);
             }
             break;
         }
         case 1:
             FUZZ_TRACE("ready-up");
-            host.raiseEvent(events::kReadyUp);
+            host.raiseEvent(kReadyUp);
             FUZZ_CHECK(serverReady == (hooked || s.ready), "serverReady after a ready-up");
             break;
         case 2:
             FUZZ_TRACE("map-load start");
-            host.raiseEvent(events::kPreLoadMap);
+            host.raiseEvent(kPreLoadMap);
             checkMapLoadStart(p, s, hooked);
             break;
         case 3:
             FUZZ_TRACE("map-load end");
-            host.raiseEvent(events::kPostLoadMap);
+            host.raiseEvent(kPostLoadMap);
             FUZZ_CHECK(!mapLoading, "mapLoading after a map-load end");
             break;
         case 4:
         case 5:
             FUZZ_TRACE(op == 4 ? "listeners" : "rename");
-            host.raiseEvent(op == 4 ? events::kAddListeners : events::kRenamePreset);
+            host.raiseEvent(op == 4 ? kAddListeners : kRenamePreset);
             break;
         case 6: {
             std::string line = "ChangePreset";
