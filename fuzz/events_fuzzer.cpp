@@ -335,10 +335,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         default: {
             FUZZ_TRACE("restart");
-            page.reset();
             p.unload();
             FUZZ_CHECK(host.queuedTasks() == 0, "a task outlived its plugin's unload");
             p.load();
+            // The host's one Dear ImGui context goes on, now drawing the new plugin's page.
+            if (page)
+                page->setPage(p.rotavo());
             hooked = !host.hookedEvents().empty();
             FUZZ_CHECK(p.cvarInt("game_count") == 0, "game_count after a restart");
             FUZZ_CHECK(!serverReady && !mapLoading && countArmed && timeTicks == 0, "module values after a restart");

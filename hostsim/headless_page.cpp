@@ -30,7 +30,7 @@ const char* noClipboard(void*) { return ""; }
 } // namespace
 
 HeadlessPage::HeadlessPage(Corvex::Plugin::PluginSettingsWindow& page, ImFontAtlas* fonts)
-    : page_(page), mouse_(kNoMouse)
+    : page_(&page), mouse_(kNoMouse)
 {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ctx_ = ImGui::CreateContext(fonts);
@@ -88,7 +88,7 @@ void HeadlessPage::draw(bool capture)
     ImGui::NewFrame();
     // A strict host draws its plugins' pages under its own lock.
     auto hostLock = corvex::sdk::Host::get().enterHost();
-    title_ = page_.GetMenuTitle();
+    title_ = page_->GetMenuTitle();
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(io.DisplaySize);
     ImGui::Begin(title_.c_str(), nullptr, kPageWindowFlags);
@@ -97,8 +97,8 @@ void HeadlessPage::draw(bool capture)
     if (capture)
         ImGui::LogToClipboard();
     inPage_ = true;
-    page_.SetUiContext(reinterpret_cast<uintptr_t>(ctx_));
-    page_.RenderSettings();
+    page_->SetUiContext(reinterpret_cast<uintptr_t>(ctx_));
+    page_->RenderSettings();
     inPage_ = false;
     if (capture)
         ImGui::LogFinish(); // does nothing when a tooltip has ended the capture already

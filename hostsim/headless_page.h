@@ -41,6 +41,10 @@ public:
     HeadlessPage(const HeadlessPage&) = delete;
     HeadlessPage& operator=(const HeadlessPage&) = delete;
 
+    // Draws `page` from the next frame on, in the same context, as the host does
+    // for a plugin loaded again: its window keeps its place, scroll and focus.
+    void setPage(Corvex::Plugin::PluginSettingsWindow& page) { page_ = &page; }
+
     // Draws one frame with the mouse and keys as they are, and captures its text.
     // The capture makes Dear ImGui draw every item, in view or not.
     void frame();
@@ -89,7 +93,7 @@ private:
     void parkMouse();
     static void receiveCapture(void* self, const char* text);
 
-    Corvex::Plugin::PluginSettingsWindow& page_;
+    Corvex::Plugin::PluginSettingsWindow* page_;
     ImGuiContext* ctx_ = nullptr;
     std::string title_;
     ImVec2 mouse_;
