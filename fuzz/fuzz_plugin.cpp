@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "module_state.h"
-#include "sdk/kept_values.h"
 
 extern "C" std::shared_ptr<Corvex::Plugin::CorvexPlugin>* getPlugin();
 extern "C" void deleteMe();
@@ -61,20 +60,15 @@ void FuzzPlugin::unload()
     startModuleValuesOver();
 }
 
-// As Host::assignKeptValues does with the file's values. The text was written
-// by formatKeptValues alone, so it must read back as exactly what was kept.
+// As Host::assignKeptValues does with the file's values.
 void FuzzPlugin::assignKeptValues()
 {
-    auto kept = corvex::sdk::parseKeptValues(keptText_, [](int line, std::string_view why) {
-        fail("the kept values text does not read back, line " + std::to_string(line) + ": " + std::string(why));
-    });
-    FUZZ_CHECK(kept == kept_, "the kept values text does not read back as what was kept");
     for (auto& cvar : host().cvars()) {
         auto& r = *cvar.record();
         if (r.owner != session_->id || !r.saveToCfg)
             continue;
-        auto it = kept.find(r.name);
-        if (it != kept.end())
+        auto it = kept_.find(r.name);
+        if (it != kept_.end())
             cvar.setValue(it->second);
     }
 }
@@ -85,7 +79,6 @@ void FuzzPlugin::storeKeptValues()
     for (auto& cvar : host().cvars())
         if (cvar.record()->owner == session_->id && cvar.record()->saveToCfg)
             kept_[cvar.getCVarName()] = cvar.getStringValue();
-    keptText_ = corvex::sdk::formatKeptValues(kept_);
 }
 
 std::string FuzzPlugin::cvar(const std::string& name) { return host().findCvar(name).getStringValue(); }
@@ -99,7 +92,10 @@ bool FuzzPlugin::cvarIs(const std::string& name, const std::string& text)
 }
 
 int FuzzPlugin::cvarInt(const std::string& name) { return host().findCvar(name).getIntValue(); }
-void FuzzPlugin::setCvar(const std::string& name, const std::string& value) { host().findCvar(name).setValue(value); }
+void FuzzPlugin::setCvar(const std::string& name, std::string value)
+{
+    host().findCvar(name).setValue(std::move(value));
+}
 
 std::string presetName(FuzzedDataProvider& in)
 {

@@ -40,7 +40,7 @@ public:
     // Whether the variable holds `text`, compared in place: a value can be 1 MB.
     bool cvarIs(const std::string& name, const std::string& text);
     int cvarInt(const std::string& name);
-    void setCvar(const std::string& name, const std::string& value);
+    void setCvar(const std::string& name, std::string value);
 
     FuzzPlugin(const FuzzPlugin&) = delete;
     FuzzPlugin& operator=(const FuzzPlugin&) = delete;
@@ -51,11 +51,10 @@ private:
 
     std::shared_ptr<Corvex::Plugin::CorvexPlugin> owner_;
     std::shared_ptr<corvex::sdk::PluginSession> session_;
-    // The kept values of this input, and the file's text for them, in memory:
-    // written and read with the host's own text functions at each unload and
-    // load. A file on disk cost most of an input's time, at every restart.
+    // The kept values of this input, in memory: a file on disk cost most of an
+    // input's time, at every restart. The file's text, and the host's save, are
+    // the kept target's to check.
     corvex::sdk::KeptValues kept_;
-    std::string keptText_;
 };
 
 // A preset name: mostly from a few that repeat, so names meet again after edits;

@@ -16,8 +16,8 @@ CVarWrapper CVarManagerWrapper::registerCvar(std::string name, std::string defau
                                              bool saveToCfg)
 {
     auto hostLock = Host::get().enterHost();
-    return Host::get().registerCvar(session_->id, name, defaultValue, description, searchable, hasMin, min, hasMax, max,
-                                    saveToCfg);
+    return Host::get().registerCvar(session_->id, std::move(name), std::move(defaultValue), std::move(description),
+                                    searchable, hasMin, min, hasMax, max, saveToCfg);
 }
 
 CVarWrapper CVarManagerWrapper::getCvar(std::string name)
@@ -111,25 +111,24 @@ void Host::executeCommand(const std::string& line, bool echo)
     cvar.setValue(value);
 }
 
-CVarWrapper Host::registerCvar(uint64_t owner, const std::string& name, const std::string& defaultValue,
-                               const std::string& description, bool searchable, bool hasMin, float min, bool hasMax,
-                               float max, bool saveToCfg)
+CVarWrapper Host::registerCvar(uint64_t owner, std::string name, std::string defaultValue, std::string description,
+                               bool searchable, bool hasMin, float min, bool hasMax, float max, bool saveToCfg)
 {
     std::lock_guard lock(mutex_);
     if (auto existing = findRecord(name))
         return CVarWrapper(existing);
     auto r = std::make_shared<CVarRecord>();
     r->owner = owner;
-    r->name = name;
-    r->defaultValue = defaultValue;
-    r->description = description;
+    r->name = std::move(name);
+    r->value = defaultValue;
+    r->defaultValue = std::move(defaultValue);
+    r->description = std::move(description);
     r->searchable = searchable;
     r->hasMin = hasMin;
     r->min = min;
     r->hasMax = hasMax;
     r->max = max;
     r->saveToCfg = saveToCfg;
-    r->value = defaultValue;
     cvars_.push_back(r);
     return CVarWrapper(r);
 }
@@ -156,7 +155,7 @@ void Host::removeCvar(const std::string& name)
     }
     // Its callbacks are plugin code: they go now, not with the last handle.
     std::lock_guard lock(removed->mutex);
-    removed->callbacks.clear();
+    removed->callbacks.reset();
 }
 
 std::vector<CVarWrapper> Host::cvars() const

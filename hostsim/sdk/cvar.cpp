@@ -29,17 +29,21 @@ std::string boundedText(const CVarRecord& r, std::string text)
 void assign(CVarRecord& r, std::string text)
 {
     std::string old;
-    std::vector<CVarWrapper::ChangeCallback> callbacks;
+    std::shared_ptr<const std::vector<CVarWrapper::ChangeCallback>> callbacks;
     {
         std::lock_guard lock(r.mutex);
         old = std::move(r.value);
         r.value = boundedText(r, std::move(text));
         callbacks = r.callbacks;
     }
+    if (!callbacks || callbacks->empty())
+        return;
     // Callbacks run without the lock: they read and write variables themselves.
+    // The last one takes the old value itself: it can be a megabyte.
     CVarWrapper self(r.shared_from_this());
-    for (auto& cb : callbacks)
-        cb(old, self);
+    for (size_t i = 0; i + 1 < callbacks->size(); ++i)
+        (*callbacks)[i](old, self);
+    callbacks->back()(std::move(old), self);
 }
 
 } // namespace
@@ -98,5 +102,8 @@ void CVarWrapper::addOnValueChanged(ChangeCallback callback)
     if (!record_ || !callback)
         return;
     std::lock_guard lock(record_->mutex);
-    record_->callbacks.push_back(std::move(callback));
+    auto callbacks = record_->callbacks ? std::make_shared<std::vector<ChangeCallback>>(*record_->callbacks)
+                                        : std::make_shared<std::vector<ChangeCallback>>();
+    callbacks->push_back(std::move(callback));
+    record_->callbacks = std::move(callbacks);
 }

@@ -42,7 +42,7 @@ void Host::reset()
     }
     for (auto& r : cvars) {
         std::lock_guard lock(r->mutex);
-        r->callbacks.clear();
+        r->callbacks.reset();
     }
 }
 
@@ -87,18 +87,18 @@ void Host::closeSession(const PluginSession& session)
     // The callbacks are the module's code: they go now, while the module is still loaded.
     for (auto& r : cvars) {
         std::lock_guard lock(r->mutex);
-        r->callbacks.clear();
+        r->callbacks.reset();
     }
 }
 
-void Host::hookEvent(uint64_t owner, const std::string& eventName, GameWrapper::EventCallback cb)
+void Host::hookEvent(uint64_t owner, std::string eventName, GameWrapper::EventCallback cb)
 {
     std::shared_ptr<const HookList> old; // released outside the lock
     std::lock_guard lock(mutex_);
     auto hooks = std::make_shared<HookList>();
     hooks->reserve(hooks_->size() + 1);
     hooks->assign(hooks_->begin(), hooks_->end());
-    hooks->push_back(std::make_shared<const Hook>(Hook{owner, eventName, std::move(cb)}));
+    hooks->push_back(std::make_shared<const Hook>(Hook{owner, std::move(eventName), std::move(cb)}));
     old = std::exchange(hooks_, std::move(hooks));
 }
 
@@ -175,7 +175,7 @@ void GameWrapper::HookEvent(std::string eventName, EventCallback callback)
 {
     auto hostLock = Host::get().enterHost();
     if (callback)
-        Host::get().hookEvent(session_->id, eventName, std::move(callback));
+        Host::get().hookEvent(session_->id, std::move(eventName), std::move(callback));
 }
 
 void GameWrapper::Execute(Task task)

@@ -62,9 +62,8 @@ public:
     void setEquipSink(std::function<void(int index, const std::string& name)> sink);
 
     // --- settings variables ---
-    CVarWrapper registerCvar(uint64_t owner, const std::string& name, const std::string& defaultValue,
-                             const std::string& description, bool searchable, bool hasMin, float min, bool hasMax,
-                             float max, bool saveToCfg);
+    CVarWrapper registerCvar(uint64_t owner, std::string name, std::string defaultValue, std::string description,
+                             bool searchable, bool hasMin, float min, bool hasMax, float max, bool saveToCfg);
     CVarWrapper findCvar(const std::string& name) const;
     // Forgets one variable as if it had never been registered (tests take one away).
     void removeCvar(const std::string& name);
@@ -99,7 +98,7 @@ public:
     bool storeKeptValues(const PluginSession& session, std::string& error);
 
     // --- game thread ---
-    void hookEvent(uint64_t owner, const std::string& eventName, GameWrapper::EventCallback cb);
+    void hookEvent(uint64_t owner, std::string eventName, GameWrapper::EventCallback cb);
     std::vector<std::string> hookedEvents() const; // in hook order
     void raiseEvent(const std::string& eventName);
     void queueTask(uint64_t owner, GameWrapper::Task task, std::shared_ptr<PluginSession> session);

@@ -35,7 +35,8 @@ struct CVarRecord : std::enable_shared_from_this<CVarRecord> {
 
     std::mutex mutex; // guards value and callbacks
     std::string value;
-    std::vector<CVarWrapper::ChangeCallback> callbacks;
+    // Replaced, never changed in place: a change takes the list without copying it.
+    std::shared_ptr<const std::vector<CVarWrapper::ChangeCallback>> callbacks;
 };
 
 struct MatchRecord {
