@@ -37,7 +37,7 @@ public:
     Rotavo& rotavo() { return static_cast<Rotavo&>(*owner_); }
 
     std::string cvar(const std::string& name);
-    // Whether the variable holds `text`, compared in place: a value can be 1 MB.
+    // Whether the variable holds `text`, compared in place: a value can be long.
     bool cvarIs(const std::string& name, const std::string& text);
     int cvarInt(const std::string& name);
     void setCvar(const std::string& name, std::string value);

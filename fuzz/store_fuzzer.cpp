@@ -90,9 +90,12 @@ std::string quoteWord(const std::string& s) { return corvex::sdk::quoteWord(s); 
 
 std::string longText(FuzzedDataProvider& in)
 {
-    // Lengths spread over every power of two up to 1 MB, the largest taken rarely.
-    size_t length = size_t(1) << in.ConsumeIntegralInRange(0, 20);
-    length = std::min<size_t>(length + in.ConsumeIntegralInRange<size_t>(0, length), 1 << 20);
+    // Lengths spread over every power of two up to 64 KB. A longer text takes no
+    // other path in the plugin or the host (the 1 MB ones are unit tests'), and
+    // AddressSanitizer maps and faults in every block over 128 KB anew: they made
+    // this step six times dearer.
+    size_t length = size_t(1) << in.ConsumeIntegralInRange(0, 16);
+    length = std::min<size_t>(length + in.ConsumeIntegralInRange<size_t>(0, length), 1 << 16);
     std::string unit = in.ConsumeRandomLengthString(4);
     if (unit.empty())
         unit = "1";

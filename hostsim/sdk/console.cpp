@@ -162,6 +162,7 @@ std::vector<CVarWrapper> Host::cvars() const
 {
     std::lock_guard lock(mutex_);
     std::vector<CVarWrapper> out;
+    out.reserve(cvars_.size());
     for (auto& r : cvars_)
         out.emplace_back(r);
     return out;
