@@ -65,12 +65,15 @@ TEST_F(HostTest, BoundedVariablesAreClamped)
 TEST_F(HostTest, ChangeCallbacksRunOnEveryAssignment)
 {
     CVarWrapper v = host().registerCvar(1, "v", "0", "", true, false, 0, false, 0, true);
-    std::vector<std::pair<std::string, std::string>> seen;
+    // Each of two callbacks sees the old value: the last one is handed it to keep.
+    std::vector<std::pair<std::string, std::string>> seen, seenToo;
     v.addOnValueChanged([&](std::string old, CVarWrapper c) { seen.emplace_back(old, c.getStringValue()); });
+    v.addOnValueChanged([&](std::string old, CVarWrapper c) { seenToo.emplace_back(old, c.getStringValue()); });
     v.setValue(1);
     v.setValue(1);
     v.setValue(std::string("x"));
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{{"0", "1"}, {"1", "1"}, {"1", "x"}}));
+    EXPECT_EQ(seenToo, seen);
 }
 
 TEST_F(HostTest, ConsoleLines)

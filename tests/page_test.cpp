@@ -193,6 +193,25 @@ TEST_F(PageTest, EqualNamesShareOneEntry)
     EXPECT_EQ(host().readKeptValues()["PresetStore"], "010");
 }
 
+// The host keeps one Dear ImGui context while a plugin is loaded again: the same
+// page then draws, and takes clicks for, the new instance.
+TEST_F(PageTest, ThePageDrawsThePluginLoadedAgainInTheSameContext)
+{
+    host().setGarage({"Alpha", "Bravo"});
+    load();
+    click("Alpha");
+    int frames = frameCount();
+    PluginTest::unload(); // the page stays, and draws nothing until it has the new page
+    load();
+    page().setPage(*plugin().settingsWindow());
+    page().frame();
+    EXPECT_EQ(frameCount(), frames + 1);
+    auto shown = lines();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "[ ] Alpha"), 1); // the kept tick
+    click("Alpha");
+    EXPECT_TRUE(rotavo().presetEnabled.at("Alpha"));
+}
+
 TEST_F(PageTest, EqualNamesFarApartAreOneCheckBox)
 {
     std::vector<std::string> garage = {"Alpha"};
