@@ -54,9 +54,10 @@ public:
 
     // Each returns false with `error` set when the widget cannot be found or reached.
     // They work the page in frames without a capture, as the host draws it, except
-    // the one that finds equal labels, the last one, and for hover the frame that
-    // puts the mouse over the widget (its capture holds the tooltip). A line of the preset list out of view is found by
-    // scrolling the list to it. Press over one frame, release on the next; the mouse then leaves the page.
+    // the one that counts equal labels, the last one, and for hover the frame that
+    // puts the mouse over the widget (its capture holds the tooltip). A line of the
+    // preset list out of view is found by scrolling the list to it.
+    // Press over one frame, release on the next; the mouse then leaves the page.
     bool click(const std::string& label, std::string& error);
     // Leaves the mouse over the widget: its tooltip shows in the frame drawn.
     bool hover(const std::string& label, std::string& error);
