@@ -6,7 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,32 @@ namespace {
 using rotavo_test::PluginTest;
 using testing::HasSubstr;
 namespace fs = std::filesystem;
+
+// Root passes every permission check (CI runs as root). While one of these lives,
+// the calling thread does without that, so root meets a file's mode as its owner.
+class WithoutPermissionBypass {
+public:
+    WithoutPermissionBypass()
+    {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        if (syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        lowered_ = syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~WithoutPermissionBypass()
+    {
+        if (lowered_)
+            syscall(SYS_capset, &header_, saved_);
+    }
+    bool lowered() const { return lowered_; }
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool lowered_ = false;
+};
 
 class KeptFile : public PluginTest {
 protected:
@@ -83,8 +111,9 @@ TEST_F(KeptFile, FolderInThePlaceOfTheFileIsReportedAndNeverReplaced)
 
 TEST_F(KeptFile, FileWithoutReadPermissionIsReportedAndNeverReplaced)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads a file whatever its mode; the folder-in-its-place test covers this path";
+    WithoutPermissionBypass asOwner;
+    if (geteuid() == 0 && !asOwner.lowered())
+        GTEST_SKIP() << "root reads a file whatever its mode, and could not give that up";
     const std::string kept = "ChangeMode \"1\"\nother_plugin \"x\"\n";
     write(host().keptValuesPath(), kept);
     fs::permissions(host().keptValuesPath(), fs::perms::none);
@@ -162,8 +191,9 @@ TEST_F(KeptFile, FailedSaveIsAnErrorWithItsReasonAndStillUnloads)
 
 TEST_F(KeptFile, ReadOnlyFolderFailsTheSave)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into a read-only folder; the other failed saves cover this path";
+    WithoutPermissionBypass asOwner;
+    if (geteuid() == 0 && !asOwner.lowered())
+        GTEST_SKIP() << "root writes into a read-only folder, and could not give that up";
     host().setGarage({"Alpha"});
     load();
     fs::permissions(data_.path(), fs::perms::owner_read | fs::perms::owner_exec);
