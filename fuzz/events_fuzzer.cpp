@@ -35,8 +35,6 @@ struct Snapshot {
 // the console's lines before each step cost more than the step.
 size_t switchLinesSeen = 0;
 
-size_t switchLines(Host&) { return switchLinesSeen; }
-
 void countSwitchLines(Host& host)
 {
     switchLinesSeen = 0;
@@ -68,7 +66,7 @@ Snapshot snapshot(FuzzPlugin& p, bool withSelection)
                     timeTicks,
                     withSelection ? selectionOf(p.rotavo()) : Selection{},
                     p.cvar("PresetStore"),
-                    switchLines(p.host())};
+                    switchLinesSeen};
 }
 
 // An equip the plugin asked for: never during a map load, never while switched
@@ -145,7 +143,7 @@ void checkMapLoadStart(FuzzPlugin& p, const Snapshot& s, bool hooked)
     int32_t ticks = s.armed ? s.ticks : 0;
     int count = s.locked ? 0 : s.gameCount;
     bool due = count >= p.cvarInt("game_range");
-    FUZZ_CHECK(switchLines(p.host()) == s.switchLines + (due ? 1 : 0), "the switch line");
+    FUZZ_CHECK(switchLinesSeen == s.switchLines + (due ? 1 : 0), "the switch line");
     if (due)
         checkCommandSwitch(p, s, count, armed);
     else

@@ -148,6 +148,14 @@ void typeAValue(Process& sim)
     ASSERT_TRUE(sim.waitFor("game_range = \"7\"")) << sim.output();
 }
 
+// The window's session: the steps typeAValue types, as a session file in `folder`.
+[[maybe_unused]] fs::path writeValueSession(const fs::path& folder)
+{
+    auto script = folder / "setup.session";
+    std::ofstream(script) << "garage Alpha Bravo\nload\nconsole game_range 7\n";
+    return script;
+}
+
 TEST(CorvexSim, StopSignalAtTheConsoleSavesLikeTheEndOfInput)
 {
     for (int sig : {SIGINT, SIGTERM}) {
@@ -199,8 +207,7 @@ TEST(CorvexSim, StopSignalAtTheWindowSaves)
     GTEST_SKIP() << "no xvfb-run to give the window a display";
 #else
     TempDir data;
-    auto script = data.path() / "setup.session";
-    std::ofstream(script) << "garage Alpha Bravo\nload\nconsole game_range 7\n";
+    auto script = writeValueSession(data.path());
     auto folder = data.path() / "kept";
     // The shell prints its process id, then becomes corvex-sim.
     Process sim({XVFB_RUN, "-a", "env", kNoLeakCheck, "sh", "-c", "echo pid=$$; exec \"$0\" \"$@\"", kSim, "--data",
@@ -222,8 +229,7 @@ TEST(CorvexSim, ClosingTheWindowSaves)
     GTEST_SKIP() << "no xvfb-run or Xlib to close a window as a window manager does";
 #else
     TempDir data;
-    auto script = data.path() / "setup.session";
-    std::ofstream(script) << "garage Alpha Bravo\nload\nconsole game_range 7\n";
+    auto script = writeValueSession(data.path());
     auto folder = data.path() / "kept";
     Process sim({XVFB_RUN, "-a", "env", kNoLeakCheck, "sh", "-c",
                  "\"$0\" \"$@\" & sim=$!; " CLOSE_WINDOW_PATH " 'corvex-sim: Rotavo'; wait $sim", kSim, "--data",

@@ -34,6 +34,7 @@ public:
 
 private:
     enum class State { LineStart, Slash, Comment, Blanks, Word, Quoted, Escape, QuotedEscape, HexEscape, Bad };
+    void endByteOrderMark();
     void take(char c);
     void endLine();
     void startWord();

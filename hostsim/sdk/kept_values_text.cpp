@@ -55,10 +55,7 @@ void KeptValuesParser::feed(std::string_view bytes)
                 ++bomSeen_;
                 continue;
             }
-            // Not a byte-order mark after all: its first bytes are text.
-            size_t matched = std::exchange(bomSeen_, 3);
-            for (size_t k = 0; k < matched; ++k)
-                take(kByteOrderMark[k]);
+            endByteOrderMark();
         }
         // The rest of a skipped line goes at once: junk can be long.
         if (state_ == State::Bad || state_ == State::Comment) {
@@ -84,13 +81,18 @@ void KeptValuesParser::feed(std::string_view bytes)
     }
 }
 
+// Not a byte-order mark after all: the bytes of it matched so far are text.
+void KeptValuesParser::endByteOrderMark()
+{
+    size_t matched = std::exchange(bomSeen_, 3);
+    for (size_t k = 0; k < matched; ++k)
+        take(kByteOrderMark[k]);
+}
+
 void KeptValuesParser::finish()
 {
-    if (bomSeen_ < 3) {
-        size_t matched = std::exchange(bomSeen_, 3);
-        for (size_t k = 0; k < matched; ++k)
-            take(kByteOrderMark[k]);
-    }
+    if (bomSeen_ < 3)
+        endByteOrderMark();
     if (state_ != State::LineStart)
         endLine();
     state_ = State::LineStart;
