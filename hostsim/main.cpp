@@ -1,9 +1,16 @@
 // corvex-sim: loads a plugin module through its descriptor and plays sessions
 // against a simulated game, from scripts or typed at its console.
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <optional>
+
+#if defined(_WIN32)
+#  include <io.h>
+#else
+#  include <unistd.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -16,6 +23,15 @@
 #endif
 
 namespace {
+
+bool stdinIsTerminal()
+{
+#if defined(_WIN32)
+    return _isatty(_fileno(stdin)) != 0;
+#else
+    return isatty(STDIN_FILENO) != 0;
+#endif
+}
 
 int usage()
 {
@@ -67,7 +83,8 @@ int main(int argc, char** argv)
     auto& host = corvex::sdk::Host::get();
     host.setStrict(strictHost);
     host.setDataDir(sim.dataDir);
-    host.setConsoleSink([](const std::string& line) { std::cout << line << "\n"; });
+    // Flushed line by line: a save waiting for the lock says so while it waits.
+    host.setConsoleSink([](const std::string& line) { std::cout << line << std::endl; });
     // The game's side of a switch, shown beside the console so a session reads as a story.
     host.setEquipSink([](int index, const std::string& name) {
         std::cout << fmt::format("  [game] equipped preset {}: {}\n", index, name);
@@ -81,9 +98,10 @@ int main(int argc, char** argv)
 #endif
     bool ok = true;
     if (scripts.empty() && !window && screenshot.empty()) {
+        // Lines piped in are a script: an error ends them, and the exit status tells it.
         ConsoleInput input;
         ok = runLines(
-            sim, [&input] { return input.next(); }, "stdin", true);
+            sim, [&input] { return input.next(); }, "stdin", stdinIsTerminal());
     } else {
         for (auto& path : scripts) {
             std::ifstream in(path);

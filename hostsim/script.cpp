@@ -82,31 +82,18 @@ const Verb* findVerb(const std::vector<std::string>& words, size_t& used)
 
 bool runLine(SimContext& sim, const std::string& line, std::string& error)
 {
-    // A `#` outside quotes, at the start of a word, starts a comment.
-    std::string text;
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (c == '"' && (i == 0 || line[i - 1] != '\\'))
-            quoted = !quoted;
-        if (c == '#' && !quoted && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t'))
-            break;
-        text += c;
-    }
-    auto words = corvex::sdk::splitWords(text);
-    if (!words) {
-        error = "unterminated quote";
+    std::vector<std::string> words;
+    if (!corvex::sdk::scanWords(line, words, error))
         return false;
-    }
-    if (words->empty())
+    if (words.empty())
         return true;
     size_t used = 0;
-    const Verb* verb = findVerb(*words, used);
+    const Verb* verb = findVerb(words, used);
     if (!verb) {
-        error = fmt::format("unknown verb '{}'", (*words)[0]);
+        error = fmt::format("unknown verb '{}'", words[0]);
         return false;
     }
-    Args args(words->begin() + used, words->end());
+    Args args(words.begin() + used, words.end());
     int n = int(args.size());
     if (n < verb->minArgs || (verb->maxArgs >= 0 && n > verb->maxArgs)) {
         error = fmt::format("usage: {}", verb->usage);

@@ -1,7 +1,8 @@
 #pragma once
 
-// corvex-sim's script language: one command a line, words split as a shell
-// splits them, `#` starts a comment. Each verb is a row of a table.
+// corvex-sim's script language: one command a line, in words as the console
+// reads them (sdk/host.h, scanWords), where `#` and `//` start a comment. Each
+// verb is a row of a table.
 
 #include <filesystem>
 #include <functional>

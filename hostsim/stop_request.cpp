@@ -75,6 +75,8 @@ void installStopHandlers()
     sigemptyset(&stops);
     sigaddset(&stops, SIGINT);
     sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGHUP);
+    std::signal(SIGXFSZ, SIG_IGN);
     // Blocked here, and so in every thread started from now on: only sigwait takes them.
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     std::thread([stops] {

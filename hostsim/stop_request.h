@@ -1,15 +1,16 @@
 #pragma once
 
-// Asking corvex-sim to stop the way the end of its input does: SIGINT and
-// SIGTERM on Linux, the console's Ctrl-C, Ctrl-Break and close events on
-// Windows. The first asks; the session then unloads the plugin in order, which
+// Asking corvex-sim to stop the way the end of its input does: SIGINT, SIGTERM
+// and SIGHUP (a closed terminal) on Linux, the console's Ctrl-C, Ctrl-Break and
+// close events on Windows. The first asks; the session then unloads the plugin in order, which
 // saves its settings. A second ends the process at once.
 
 namespace corvex::sim {
 
 // Installs the handlers. Call it first in main, before any thread starts: on
 // Linux the signals are then taken by a thread of their own, never in the
-// middle of the host's code.
+// middle of the host's code. SIGXFSZ is ignored there, so a write past the file
+// size limit fails with "File too large" and the save reports it.
 void installStopHandlers();
 
 // Whether a stop was asked for. Checked between script lines, while waiting

@@ -18,11 +18,8 @@ using corvex::sdk::Host;
 std::string consoleLine(const Args& args)
 {
     std::string s;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const auto& w = args[i];
-        bool plain = !w.empty() && w.find_first_of(" \t\"\\#") == std::string::npos;
-        s += (i ? " " : "") + (plain ? w : corvex::sdk::quoteWord(w));
-    }
+    for (size_t i = 0; i < args.size(); ++i)
+        s += (i ? " " : "") + corvex::sdk::wordText(args[i]);
     return s;
 }
 

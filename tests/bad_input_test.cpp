@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <gmock/gmock.h>
 
@@ -61,6 +62,7 @@ TEST_F(BadInput, CorruptKeptValuesFileGivesDefaultsForWhatItCannotRead)
         SCOPED_TRACE(row.name);
         host().setGarage({"Alpha", "Bravo", "Charlie"});
         writeKeptFile(row.content);
+        int before = warnings();
         load();
         EXPECT_EQ(cvar("PresetStore"), row.store);
         EXPECT_EQ(cvar("rv_enabled"), row.enabled);
@@ -78,12 +80,18 @@ TEST_F(BadInput, CorruptKeptValuesFileGivesDefaultsForWhatItCannotRead)
         console("ChangePreset");
         EXPECT_EQ(host().equipCount() > equips, row.switches);
 
-        // The unload writes the file anew, and all of it reads back.
+        // The unload leaves every line it did not write as it was, and the next
+        // start reads the same values, with the same warnings.
         unload();
-        int before = warnings();
-        host().readKeptValues();
-        EXPECT_EQ(warnings(), before);
-        EXPECT_EQ(host().readKeptValues().at("rv_enabled"), row.enabled);
+        std::ifstream in(host().keptValuesPath(), std::ios::binary);
+        std::string after(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(after.substr(0, row.content.size()), row.content);
+        int atLoad = warnings();
+        load();
+        EXPECT_EQ(warnings() - atLoad, atLoad - before);
+        EXPECT_EQ(cvar("PresetStore"), row.store);
+        EXPECT_EQ(cvar("rv_enabled"), row.enabled);
+        unload();
         std::filesystem::remove(host().keptValuesPath());
     }
 }
@@ -123,12 +131,11 @@ TEST_F(BadInput, EditedKeptValuesFilesReadAsMeant)
             EXPECT_EQ(logCount("warning: " + host().keptValuesPath().string() + row.warning), 1);
         }
 
-        // Written back in the one form every version reads: no mark, LF.
+        // Its lines stay as they were written: mark, line ends and all.
         unload();
         std::ifstream in(host().keptValuesPath(), std::ios::binary);
-        std::string first;
-        std::getline(in, first);
-        EXPECT_EQ(first, "ChangeMode \"1\"");
+        std::string after(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(after.substr(0, row.content.size()), row.content);
         std::filesystem::remove(host().keptValuesPath());
     }
 }

@@ -267,7 +267,7 @@ TEST_F(HostTest, MalformedKeptLinesAreSkippedWithAWarning)
         out << "game_range \"9\"\n"
             << "this line \"is\" broken\n"
             << "ChangeMode \"1\n"
-            << "\"\" \"x\"\n"
+            << "lonely\n"
             << "LockPreset \"1\"\n";
     }
     host().setGarage({"Alpha"});
@@ -277,7 +277,7 @@ TEST_F(HostTest, MalformedKeptLinesAreSkippedWithAWarning)
     EXPECT_EQ(cvar("ChangeMode"), "0");
     auto path = host().keptValuesPath().string();
     const std::pair<int, const char*> skipped[] = {
-        {2, "more than a name and a value"}, {3, "an open quote"}, {4, "an empty variable name"}};
+        {2, "more than a name and a value"}, {3, "an open quote"}, {4, "a name without a value"}};
     for (auto [line, why] : skipped)
         EXPECT_EQ(logCount("warning: " + path + ":" + std::to_string(line) + ": skipped malformed line (" + why + ")"),
                   1)

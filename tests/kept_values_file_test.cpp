@@ -1,6 +1,8 @@
-// The kept values file as the host reads and writes it: a file it cannot read
-// is never replaced, a failed save is an error with its reason, two processes
-// saving over and over lose no line, and the warnings about junk are capped.
+// The kept values file as the host reads and writes it: a save writes only its
+// own lines, in the file where it is, with its mode and owner, and leaves no
+// temporary file; a file it cannot read is never replaced, a failed save is an
+// error with its reason, two processes saving over and over lose no line, and
+// the warnings about junk are capped.
 
 #include <csignal>
 #include <fstream>
@@ -8,6 +10,7 @@
 
 #include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,6 +110,15 @@ TEST_F(KeptFile, FolderInThePlaceOfTheFileIsReportedAndNeverReplaced)
     expectUnreadableIsNeverReplaced("Is a directory");
     EXPECT_TRUE(fs::is_directory(host().keptValuesPath()));
     EXPECT_EQ(bytesOf(host().keptValuesPath() / "notes"), "kept");
+}
+
+// A FIFO or a device in the file's place is refused as it is opened, without
+// waiting for a writer that never comes; here a link to /dev/null.
+TEST_F(KeptFile, NotARegularFileIsReportedAndNeverReplaced)
+{
+    fs::create_symlink("/dev/null", host().keptValuesPath());
+    expectUnreadableIsNeverReplaced("not a regular file");
+    EXPECT_TRUE(fs::is_symlink(host().keptValuesPath()) && fs::read_symlink(host().keptValuesPath()) == "/dev/null");
 }
 
 TEST_F(KeptFile, FileWithoutReadPermissionIsReportedAndNeverReplaced)
@@ -275,6 +287,179 @@ TEST_F(KeptFile, TwoProcessesSavingOverAndOverLoseNoLine)
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ(kept[prefix + std::to_string(i)], std::to_string(kSaves)) << prefix << i;
     EXPECT_THAT(leftovers(), testing::IsEmpty());
+}
+
+// The host owns only the lines of what its session changed: every other line
+// stays byte for byte, in its place, with its line end, even one it cannot read
+// (warned about at each load), and another session's save made meanwhile stays.
+TEST_F(KeptFile, SaveChangesOnlyTheLinesOfWhatTheSessionChanged)
+{
+    using namespace std::string_literals;
+    const std::string path = host().keptValuesPath().string();
+    const std::string head = "\xEF\xBB\xBF// kept by hand\r\n"
+                             "other-plugin.opt \"1\"\n"
+                             "bind F1 \"ChangePreset\"\n"
+                             "fx.raw C:\\dir\\f\n"
+                             "with-nul \"a\0b\"\n"s
+                             "game_range \"5\"\r\n";
+    const std::string tail = "\r  # a note without a line end";
+    write(path, head + "ChangeMode \"0\"" + tail);
+    host().setGarage({"Alpha", "Bravo"});
+    load();
+    EXPECT_EQ(cvar("game_range"), "5");
+    const std::vector<std::string> warned = {"warning: " + path +
+                                                 ":3: skipped malformed line (more than a name and a value)",
+                                             "warning: " + path + ":5: skipped malformed line (control byte 0x00)"};
+    EXPECT_THAT(log(), testing::IsSupersetOf(warned));
+    // Another session of the plugin saves its change meanwhile.
+    write(path, head + "ChangeMode \"1\"" + tail);
+    console("game_range 9");
+    unload();
+
+    std::string expected = head + "ChangeMode \"1\"" + tail;
+    expected.replace(expected.find("game_range \"5\""), 14, "game_range \"9\"");
+    // Appended in the file's own line end: the variables it lacked.
+    expected += "\r\nrv_enabled \"1\"\r\ngame_count \"0\"\r\nLockPreset \"0\"\r\nPresetStore \"11\"\r\n";
+    EXPECT_EQ(bytesOf(path), expected);
+
+    host().reset();
+    host().setDataDir(data_.path());
+    host().setGarage({"Alpha", "Bravo"});
+    load();
+    EXPECT_EQ(cvar("game_range"), "9");
+    EXPECT_EQ(cvar("ChangeMode"), "1");
+    EXPECT_THAT(log(), testing::IsSupersetOf(warned)) << "the lines it cannot read were not kept";
+    unload();
+    EXPECT_EQ(bytesOf(path), expected) << "a save without a change rewrote lines";
+}
+
+// Every name a plugin may register reads back from the file: the writer quotes
+// a name that would not read back bare.
+TEST_F(KeptFile, EveryNameRegistrationTakesReadsBack)
+{
+    const std::vector<std::string> names = {"other-plugin.opt",
+                                            "a:b",
+                                            "with space",
+                                            "#hash",
+                                            "//slashes",
+                                            "quote\"d",
+                                            "back\\slash",
+                                            "tab\tand\nbreak",
+                                            "",
+                                            "caf\xC3\xA9",
+                                            std::string("n\0l", 3),
+                                            "x\x7F"};
+    auto session = host().openSession("Names");
+    for (size_t i = 0; i < names.size(); ++i)
+        host()
+            .registerCvar(session->id, names[i], "", "", true, false, 0, false, 0, true)
+            .setValue("value " + std::to_string(i));
+    std::string error;
+    ASSERT_TRUE(host().storeKeptValues(*session, error)) << error;
+    host().closeSession(*session);
+
+    auto again = host().openSession("Names");
+    for (const auto& name : names)
+        host().registerCvar(again->id, name, "", "", true, false, 0, false, 0, true);
+    host().assignKeptValues(*again);
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(host().findCvar(names[i]).getStringValue(), "value " + std::to_string(i))
+            << testing::PrintToString(names[i]) << " in\n"
+            << bytesOf(host().keptValuesPath());
+    EXPECT_THAT(log(), testing::IsEmpty()) << "no line of its own is malformed";
+}
+
+// The file, or the file a link leads to, is replaced in its place with its mode
+// and owner; a new file gets 0666 less the umask.
+struct KeptPlace {
+    const char* name;
+    const char* link; // the kept values path is a link to this, in the data folder; or none
+    int mode;         // of an existing file; -1 for a new file
+    mode_t umask;
+    int expectedMode;
+};
+
+TEST_F(KeptFile, SaveKeepsTheLinkModeAndOwner)
+{
+    const KeptPlace table[] = {
+        {"a link to a file elsewhere", "dotfiles/corvex.cfg", 0640, 022, 0640},
+        {"a private file", nullptr, 0600, 022, 0600},
+        {"a file open to all", nullptr, 0666, 022, 0666},
+        {"a new file", nullptr, -1, 027, 0640},
+        {"a new file, no umask", nullptr, -1, 0, 0666},
+    };
+    const bool root = geteuid() == 0;
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        fs::path real = host().keptValuesPath();
+        if (row.link) {
+            real = data_.path() / row.link;
+            fs::create_directories(real.parent_path());
+            fs::create_symlink(row.link, host().keptValuesPath());
+        }
+        if (row.mode >= 0) {
+            write(real, "ChangeMode \"1\"\n");
+            ASSERT_EQ(chmod(real.c_str(), mode_t(row.mode)), 0);
+            if (root) {
+                ASSERT_EQ(chown(real.c_str(), 4321, 4322), 0);
+            }
+        }
+        mode_t old = umask(row.umask);
+        host().setGarage({"Alpha"});
+        load();
+        console("game_range 9");
+        unload();
+        umask(old);
+
+        if (row.link) {
+            EXPECT_TRUE(fs::is_symlink(host().keptValuesPath()) &&
+                        fs::read_symlink(host().keptValuesPath()) == row.link)
+                << "the link was replaced";
+        }
+        EXPECT_THAT(bytesOf(real), HasSubstr("game_range \"9\""));
+        struct stat st {};
+        ASSERT_EQ(stat(real.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode_t(row.expectedMode));
+        if (root && row.mode >= 0) {
+            EXPECT_EQ(st.st_uid, 4321u);
+            EXPECT_EQ(st.st_gid, 4322u);
+        }
+        for (const auto& folder : {data_.path(), real.parent_path()})
+            for (auto& entry : fs::directory_iterator(folder))
+                EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+        fs::remove_all(data_.path());
+        fs::create_directories(data_.path());
+    }
+}
+
+// Temporary files of killed saves, some under this process's own id (a later
+// process given the same id, as in containers): the next save removes them
+// under the lock, and a name it cannot take makes it take another.
+TEST_F(KeptFile, LeftoversOfKilledSavesGoAndNeverBlockASave)
+{
+    const std::string path = host().keptValuesPath().string();
+    write(path, "ChangeMode \"1\"\n");
+    auto temporary = [&](int pid, int n) {
+        return path + "." + std::to_string(pid) + "-" + std::to_string(n) + ".tmp";
+    };
+    // Names that cannot be removed: folders with something in them.
+    for (int n = 0; n < 64; ++n) {
+        fs::create_directory(temporary(getpid(), n));
+        write(temporary(getpid(), n) + "/inside", "x");
+    }
+    for (int n = 64; n < 128; ++n)
+        write(temporary(getpid(), n), std::string(64 * 1024, 'x'));
+    write(temporary(999999, 0), "x");
+    write(path + ".notes.tmp", "the user's own");
+
+    host().setGarage({"Alpha"});
+    load();
+    console("game_range 9");
+    unload();
+    EXPECT_THAT(bytesOf(path), HasSubstr("game_range \"9\""));
+    EXPECT_EQ(leftovers().size(), 65u) << "64 folders and the user's file";
+    EXPECT_TRUE(fs::exists(path + ".notes.tmp"));
+    EXPECT_FALSE(fs::exists(temporary(999999, 0)));
 }
 
 // Junk costs a few console lines, not one a line: the first 20 warnings, then

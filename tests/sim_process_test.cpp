@@ -1,6 +1,8 @@
-// corvex-sim as a user runs it, in a process of its own: Ctrl-C (SIGINT) or a
-// kill (SIGTERM) at the console or at the window unloads the plugin and saves,
-// a second Ctrl-C ends at once, and a failed save makes the exit status non-zero.
+// corvex-sim as a user runs it, in a process of its own: Ctrl-C (SIGINT), a
+// kill (SIGTERM) or a closed terminal (SIGHUP) at the console or at the window
+// unloads the plugin and saves, a second Ctrl-C ends at once, a failed save or
+// an error in piped input makes the exit status non-zero, and two processes
+// saving at once keep each other's changes.
 
 #include <chrono>
 #include <csignal>
@@ -11,9 +13,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "sdk/kept_values.h"
@@ -32,7 +36,8 @@ public:
     explicit Process(const std::vector<std::string>& argv)
     {
         int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0)
+        // Not left open in other children: a second process would hold this one's input open.
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe");
         pid_ = fork();
         if (pid_ == 0) {
@@ -73,11 +78,11 @@ public:
     }
     void signal(int sig) { kill(pid_, sig); }
 
-    // Reads output until it holds `text`; false when the time runs out first.
-    bool waitFor(const std::string& text, std::chrono::milliseconds timeout = 10s)
+    // Reads output until it holds `text` (`times` times); false when the time runs out first.
+    bool waitFor(const std::string& text, std::chrono::milliseconds timeout = 10s, size_t times = 1)
     {
         auto end = std::chrono::steady_clock::now() + timeout;
-        while (output_.find(text) == std::string::npos) {
+        while (count(text) < times) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left <= 0ms || !readSome(left))
                 return false;
@@ -105,6 +110,13 @@ public:
     }
 
     const std::string& output() const { return output_; }
+    size_t count(const std::string& text) const
+    {
+        size_t n = 0;
+        for (size_t at = output_.find(text); at != std::string::npos; at = output_.find(text, at + 1))
+            ++n;
+        return n;
+    }
 
 private:
     bool readSome(std::chrono::milliseconds timeout)
@@ -158,7 +170,8 @@ void typeAValue(Process& sim)
 
 TEST(CorvexSim, StopSignalAtTheConsoleSavesLikeTheEndOfInput)
 {
-    for (int sig : {SIGINT, SIGTERM}) {
+    // SIGHUP: the terminal, the tmux pane or the ssh session was closed.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(sig));
         TempDir data;
         Process sim({kSim, "--data", data.path().string()});
@@ -180,6 +193,11 @@ TEST(CorvexSim, SecondCtrlCEndsAtOnce)
     typeAValue(sim);
     sim.signal(SIGINT);
     EXPECT_EQ(sim.exitCode(300ms), std::nullopt) << "the first Ctrl-C did not wait for the save";
+    // After a second of waiting the save says why, once.
+    const std::string waiting = "waiting for another process to finish saving " + (data.path() / "config.cfg").string();
+    EXPECT_TRUE(sim.waitFor(waiting, 5s)) << sim.output();
+    sim.waitFor("(nothing more)", 1500ms);
+    EXPECT_EQ(sim.count(waiting), 1u) << sim.output();
     sim.signal(SIGINT);
     EXPECT_EQ(sim.exitCode(2s), 130) << sim.output();
     EXPECT_FALSE(fs::exists(data.path() / "config.cfg"));
@@ -199,6 +217,96 @@ TEST(CorvexSim, FailedSaveExitsNonZeroWithTheReason)
     EXPECT_THAT(sim.output(), testing::HasSubstr("Not a directory"));
 }
 
+// A file size limit makes the write of the temporary file fail: the save says
+// so, leaves nothing behind, and the exit status tells it.
+TEST(CorvexSim, FileSizeLimitFailsTheSaveWithItsReason)
+{
+    TempDir data;
+    Process sim({"sh", "-c", "ulimit -f 0; exec \"$0\" \"$@\"", kSim, "--data", data.path().string()});
+    typeAValue(sim);
+    sim.endInput();
+    EXPECT_EQ(sim.exitCode(), 2) << sim.output();
+    EXPECT_THAT(sim.output(), testing::HasSubstr("the settings of Rotavo were not saved: cannot write "));
+    EXPECT_THAT(sim.output(), testing::HasSubstr("File too large"));
+    for (auto& entry : fs::directory_iterator(data.path()))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    EXPECT_FALSE(fs::exists(data.path() / "config.cfg"));
+}
+
+// A FIFO in the file's place: the load refuses it at once instead of waiting
+// for a writer, and SIGTERM ends the session.
+TEST(CorvexSim, FifoInPlaceOfTheFileIsRefusedWithoutBlocking)
+{
+    TempDir data;
+    auto fifo = data.path() / "config.cfg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    Process sim({kSim, "--data", data.path().string()});
+    typeAValue(sim);
+    EXPECT_THAT(sim.output(), testing::HasSubstr("error: cannot read " + fifo.string() + ": not a regular file;"));
+    sim.signal(SIGTERM);
+    EXPECT_EQ(sim.exitCode(), 128 + SIGTERM) << sim.output();
+    EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
+}
+
+// Lines piped in are read as a script file is: an error stops them and makes
+// the exit status non-zero; the session still ends in order, saving.
+TEST(CorvexSim, ErrorLineOnPipedInputExitsNonZero)
+{
+    TempDir data;
+    Process sim({kSim, "--data", data.path().string()});
+    sim.type("garage Alpha");
+    sim.type("load");
+    sim.type("no-such-verb");
+    sim.type("console game_range 7");
+    sim.endInput();
+    EXPECT_EQ(sim.exitCode(), 2) << sim.output();
+    EXPECT_THAT(sim.output(), testing::HasSubstr("stdin:3: error: unknown verb 'no-such-verb'"));
+    EXPECT_EQ(keptIn(data.path())["game_range"], "3");
+}
+
+// Two plugins in two processes on one data folder, each with a variable of its
+// own, save at the same moment round after round; after every round the file
+// holds both changes. Without the lock between writers one save would write
+// over the other's.
+TEST(CorvexSim, TwoPluginsSavingAtOnceKeepEachOthersChange)
+{
+    TempDir data;
+    {
+        // Lines of no plugin: each save takes a while, as a long-used file's does.
+        std::ofstream out(data.path() / "config.cfg");
+        for (int i = 0; i < 2000; ++i)
+            out << "foreign_" << i << " \"" << i << "\"\n";
+    }
+    struct Counter {
+        const char* name;
+        Process sim;
+    };
+    Counter counters[] = {
+        {"other-plugin.count", Process({kSim, "--plugin", ALPHA_COUNTER_PATH, "--data", data.path().string()})},
+        {"bravo:count", Process({kSim, "--plugin", BRAVO_COUNTER_PATH, "--data", data.path().string()})},
+    };
+    for (auto& c : counters)
+        c.sim.type("load");
+    constexpr int kRounds = 60;
+    std::vector<int> lost;
+    for (int round = 1; round <= kRounds; ++round) {
+        for (auto& c : counters)
+            c.sim.type(fmt::format("console {} {}\nrestart\nconsole {}", c.name, round, c.name));
+        for (auto& c : counters)
+            ASSERT_TRUE(c.sim.waitFor(std::string(c.name) + " = ", 10s, size_t(round))) << c.sim.output();
+        auto kept = keptIn(data.path());
+        for (auto& c : counters)
+            if (kept[c.name] != std::to_string(round))
+                lost.push_back(round);
+    }
+    EXPECT_THAT(lost, testing::IsEmpty()) << "rounds that lost a change, of " << kRounds;
+    for (auto& c : counters) {
+        c.sim.endInput();
+        EXPECT_EQ(c.sim.exitCode(), 0) << c.sim.output();
+    }
+    EXPECT_EQ(keptIn(data.path()).size(), 2002u);
+}
+
 // The window runs until closed; a kill at the terminal that started it closes
 // it the same way, saving first.
 TEST(CorvexSim, StopSignalAtTheWindowSaves)
@@ -206,18 +314,21 @@ TEST(CorvexSim, StopSignalAtTheWindowSaves)
 #if !defined(XVFB_RUN)
     GTEST_SKIP() << "no xvfb-run to give the window a display";
 #else
-    TempDir data;
-    auto script = writeValueSession(data.path());
-    auto folder = data.path() / "kept";
-    // The shell prints its process id, then becomes corvex-sim.
-    Process sim({XVFB_RUN, "-a", "env", kNoLeakCheck, "sh", "-c", "echo pid=$$; exec \"$0\" \"$@\"", kSim, "--data",
-                 folder.string(), "--window", script.string()});
-    ASSERT_TRUE(sim.waitFor("\n", 20s)) << sim.output();
-    pid_t pid = std::stoi(sim.output().substr(sim.output().find("pid=") + 4));
-    ASSERT_TRUE(sim.waitFor("the window is open", 20s)) << sim.output();
-    kill(pid, SIGTERM);
-    EXPECT_EQ(sim.exitCode(20s), 128 + SIGTERM) << sim.output();
-    EXPECT_EQ(keptIn(folder)["game_range"], "7");
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        TempDir data;
+        auto script = writeValueSession(data.path());
+        auto folder = data.path() / "kept";
+        // The shell prints its process id, then becomes corvex-sim.
+        Process sim({XVFB_RUN, "-a", "env", kNoLeakCheck, "sh", "-c", "echo pid=$$; exec \"$0\" \"$@\"", kSim, "--data",
+                     folder.string(), "--window", script.string()});
+        ASSERT_TRUE(sim.waitFor("\n", 20s)) << sim.output();
+        pid_t pid = std::stoi(sim.output().substr(sim.output().find("pid=") + 4));
+        ASSERT_TRUE(sim.waitFor("the window is open", 20s)) << sim.output();
+        kill(pid, sig);
+        EXPECT_EQ(sim.exitCode(20s), 128 + sig) << sim.output();
+        EXPECT_EQ(keptIn(folder)["game_range"], "7");
+    }
 #endif
 }
 

@@ -76,14 +76,15 @@ void Host::executeCommand(const std::string& line, bool echo)
     auto hostLock = enterHost();
     if (echo)
         emit("] " + line);
-    auto words = splitWords(line);
-    if (!words) {
-        emit("Unterminated quote in command: " + line);
+    std::vector<std::string> words;
+    std::string why;
+    if (!scanWords(line, words, why)) {
+        emit(fmt::format("Cannot read command ({}): {}", why, line));
         return;
     }
-    if (words->empty())
+    if (words.empty())
         return;
-    const std::string& name = words->front();
+    const std::string& name = words.front();
 
     CVarManagerWrapper::NotifierCallback notifier;
     {
@@ -93,7 +94,7 @@ void Host::executeCommand(const std::string& line, bool echo)
                 notifier = n.callback;
     }
     if (notifier) {
-        notifier(*words);
+        notifier(words);
         return;
     }
     CVarWrapper cvar = findCvar(name);
@@ -101,13 +102,13 @@ void Host::executeCommand(const std::string& line, bool echo)
         emit(fmt::format("Unknown command: {}", name));
         return;
     }
-    if (words->size() == 1) {
+    if (words.size() == 1) {
         emit(fmt::format("{} = {}", name, quoteWord(cvar.getStringValue())));
         return;
     }
-    std::string value = (*words)[1];
-    for (size_t i = 2; i < words->size(); ++i)
-        value += " " + (*words)[i];
+    std::string value = words[1];
+    for (size_t i = 2; i < words.size(); ++i)
+        value += " " + words[i];
     cvar.setValue(value);
 }
 

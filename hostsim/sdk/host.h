@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "corvex/cvar_manager_wrapper.h"
@@ -93,8 +94,10 @@ public:
     // whose values then never replace it.
     void assignKeptValues(PluginSession& session);
     // Stores the session's variables in the kept values file: under a lock between
-    // writers, merged into what the file holds then, replaced atomically and
-    // durably. Returns false with `error` saying why nothing was saved.
+    // writers, into the file as it is then, the lines of the variables the session
+    // changed written anew and those the file lacks appended; every other line
+    // stays. Replaced atomically and durably, in its place (through a link) with
+    // its mode and owner. Returns false with `error` saying why nothing was saved.
     bool storeKeptValues(const PluginSession& session, std::string& error);
 
     // --- game thread ---
@@ -183,13 +186,20 @@ private:
     uint64_t equipCount_ = 0;
 };
 
-// Splits a line into words as a shell does: blanks separate words, double quotes
-// group them, and a backslash takes the next character as it is; inside quotes,
-// \n and \r stand for line breaks.
-// Returns nullopt when a quote is left open.
+// The one grammar of a line's words, read alike at the console, in scripts and
+// in the kept values file. Blanks separate words and double quotes group them.
+// Inside quotes \" \\ \n \r and \xHH are escapes and any other backslash is
+// itself; outside them a backslash takes the next byte as it is. A word that
+// begins with # or // starts a comment to the end of the line. A raw control
+// byte other than a tab (or a line break) and an open quote make the line
+// unreadable: false, with `why`.
+CORVEX_SDK_API bool scanWords(std::string_view line, std::vector<std::string>& words, std::string& why);
+// The same, as nullopt when the line is unreadable.
 CORVEX_SDK_API std::optional<std::vector<std::string>> splitWords(const std::string& line);
-// Quotes a word, on one line, so that splitWords gives it back unchanged.
+// Quotes a word, on one line, so that scanWords gives it back unchanged.
 CORVEX_SDK_API std::string quoteWord(const std::string& word);
+// The word as it is when it reads back so, quoted otherwise.
+CORVEX_SDK_API std::string wordText(const std::string& word);
 
 // The console's conversions of a variable's text.
 CORVEX_SDK_API std::optional<double> parseNumber(const std::string& text);

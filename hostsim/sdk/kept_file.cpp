@@ -1,10 +1,10 @@
 #include "kept_file.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -17,23 +17,57 @@
 #else
 #  include <fcntl.h>
 #  include <sys/file.h>
+#  include <sys/stat.h>
 #  include <unistd.h>
 #endif
 
 namespace corvex::sdk::kept_file {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-constexpr size_t kPieceSize = 64 * 1024;
+// The file a chain of links leads to; the path itself when it is no link.
+fs::path followLinks(fs::path path)
+{
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(path, ec); ++hops) {
+        fs::path to = fs::read_symlink(path, ec);
+        if (ec)
+            break;
+        path = to.is_absolute() ? to : path.parent_path() / to;
+    }
+    return path;
+}
 
-// A name for the temporary file that no other process, and no other save of
-// this one, uses at the same time.
-std::filesystem::path temporaryName(const std::filesystem::path& target, unsigned long pid)
+// TARGET.PID-N.tmp: no other process, and no other save of this one, makes it.
+fs::path temporaryName(const fs::path& target, unsigned long pid)
 {
     static std::atomic<unsigned> counter{0};
     auto tmp = target;
     tmp += fmt::format(".{}-{}.tmp", pid, counter++);
     return tmp;
+}
+
+// Under the lock no other writer is saving: a temporary file left beside the
+// target is one a killed save left.
+void removeLeftovers(const fs::path& target)
+{
+    using Text = fs::path::string_type;
+    const Text prefix = fs::path(target.filename().native() + fs::path::value_type('.')).native();
+    const Text suffix = fs::path(".tmp").native(), digits = fs::path("0123456789-").native();
+    std::error_code ec;
+    auto folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const Text name = it->path().filename().native();
+        if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        if (name.find_first_not_of(digits, prefix.size()) == name.size() - suffix.size()) {
+            std::error_code ignored; // a name it cannot remove is left; the save takes another
+            fs::remove(it->path(), ignored);
+        }
+    }
 }
 
 } // namespace
@@ -52,89 +86,97 @@ std::string reason(DWORD code)
     return n > 0 ? std::string(text, n) : fmt::format("system error {}", code);
 }
 
-std::string failure(const char* what, const std::filesystem::path& path, DWORD code = GetLastError())
+std::string failure(const char* what, const fs::path& path, DWORD code = GetLastError())
 {
     return fmt::format("cannot {} {}: {}", what, path.string(), reason(code));
 }
 
 } // namespace
 
-ReadResult readInPieces(const std::filesystem::path& path, const std::function<void(std::string_view)>& piece,
-                        std::string& error)
+bool File::close() { return !isOpen() || CloseHandle(std::exchange(handle_, kNone)); }
+
+ReadResult readWhole(const fs::path& path, std::string& text, std::string& error)
 {
     // Shared for deleting too: another writer may rename over the file while it is read.
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+    File f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!f.isOpen()) {
         DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
             return ReadResult::Missing;
         error = failure("read", path, code);
         return ReadResult::Failed;
     }
-    std::string buffer(kPieceSize, '\0');
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(h, buffer.data(), DWORD(buffer.size()), &got, nullptr)) {
+    if (GetFileType(f.get()) != FILE_TYPE_DISK) {
+        error = fmt::format("cannot read {}: not a regular file", path.string());
+        return ReadResult::Failed;
+    }
+    text.clear();
+    char buffer[64 * 1024];
+    for (DWORD got = 0;; text.append(buffer, got)) {
+        if (!ReadFile(f.get(), buffer, sizeof buffer, &got, nullptr)) {
             error = failure("read", path);
-            CloseHandle(h);
             return ReadResult::Failed;
         }
         if (got == 0)
-            break;
-        piece(std::string_view(buffer.data(), got));
+            return ReadResult::Read;
     }
-    CloseHandle(h);
-    return ReadResult::Read;
 }
 
-std::unique_ptr<WriterLock> WriterLock::acquire(const std::filesystem::path& lockPath, std::string& error)
+File lockWriters(const fs::path& lockPath, const std::function<void()>& waiting, std::string& error)
 {
-    HANDLE h = CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+    File f(CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f.isOpen()) {
         error = failure("open the lock file", lockPath);
-        return nullptr;
+        return File();
     }
-    OVERLAPPED at = {};
-    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &at)) {
-        error = failure("lock", lockPath);
-        CloseHandle(h);
-        return nullptr;
+    // Closing the handle lets the lock go.
+    for (int waited = 0;; waited += 10) {
+        OVERLAPPED at = {};
+        if (LockFileEx(f.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &at))
+            return f;
+        if (GetLastError() != ERROR_LOCK_VIOLATION) {
+            error = failure("lock", lockPath);
+            return File();
+        }
+        if (waited == 1000)
+            waiting();
+        Sleep(10);
     }
-    return std::unique_ptr<WriterLock>(new WriterLock(h));
 }
 
-WriterLock::~WriterLock()
+// The replaced file's mode and owner are not carried over here: a new file takes
+// its folder's permissions, as every program's save does on Windows.
+bool replaceDurably(const fs::path& path, std::string_view bytes, std::string& error)
 {
-    OVERLAPPED at = {};
-    UnlockFileEx(static_cast<HANDLE>(handle_), 0, MAXDWORD, MAXDWORD, &at);
-    CloseHandle(static_cast<HANDLE>(handle_));
-}
-
-bool replaceDurably(const std::filesystem::path& target, std::string_view bytes, std::string& error)
-{
-    auto tmp = temporaryName(target, GetCurrentProcessId());
-    HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        error = failure("create", tmp);
-        return false;
+    auto target = followLinks(path);
+    removeLeftovers(target);
+    fs::path tmp;
+    File f;
+    for (int tries = 0; !f.isOpen(); ++tries) {
+        tmp = temporaryName(target, GetCurrentProcessId());
+        f = File(CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!f.isOpen() && (GetLastError() != ERROR_FILE_EXISTS || tries == 1000)) {
+            error = failure("create", tmp);
+            return false;
+        }
     }
     bool ok = true;
     while (ok && !bytes.empty()) {
         DWORD put = 0;
-        DWORD n = DWORD(std::min<size_t>(bytes.size(), 1u << 30));
-        ok = WriteFile(h, bytes.data(), n, &put, nullptr) && put > 0;
+        ok =
+            WriteFile(f.get(), bytes.data(), DWORD(std::min<size_t>(bytes.size(), 1u << 30)), &put, nullptr) && put > 0;
         if (!ok)
             error = failure("write", tmp);
         bytes.remove_prefix(put);
     }
-    if (ok && !FlushFileBuffers(h)) {
+    if (ok && !FlushFileBuffers(f.get())) {
         ok = false;
         error = failure("flush", tmp);
     }
-    CloseHandle(h);
+    f.close();
     // The write-through flag has the rename itself reach the disk before it returns.
     if (ok && !MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         ok = false;
@@ -149,88 +191,115 @@ bool replaceDurably(const std::filesystem::path& target, std::string_view bytes,
 
 namespace {
 
-std::string failure(const char* what, const std::filesystem::path& path, int code = errno)
+std::string failure(const char* what, const fs::path& path, int code = errno)
 {
     return fmt::format("cannot {} {}: {}", what, path.string(), std::generic_category().message(code));
 }
 
+// Every call that a signal can cut short goes through here.
+template <class Call> auto retried(Call call)
+{
+    decltype(call()) result;
+    while ((result = call()) < 0 && errno == EINTR) {}
+    return result;
+}
+
 } // namespace
 
-ReadResult readInPieces(const std::filesystem::path& path, const std::function<void(std::string_view)>& piece,
-                        std::string& error)
+bool File::close() { return !isOpen() || ::close(std::exchange(handle_, kNone)) == 0; }
+
+ReadResult readWhole(const fs::path& path, std::string& text, std::string& error)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return ReadResult::Missing;
+    // Without blocking: a FIFO would wait for a writer that never comes.
+    File f(retried([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); }));
+    struct stat st {};
+    if (!f.isOpen() && errno == ENOENT)
+        return ReadResult::Missing;
+    if (!f.isOpen() || ::fstat(f.get(), &st) != 0) {
         error = failure("read", path);
         return ReadResult::Failed;
     }
-    std::string buffer(kPieceSize, '\0');
+    if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? failure("read", path, EISDIR)
+                                    : fmt::format("cannot read {}: not a regular file", path.string());
+        return ReadResult::Failed;
+    }
+    text.clear();
+    char buffer[64 * 1024];
     for (;;) {
-        ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
+        ssize_t got = retried([&] { return ::read(f.get(), buffer, sizeof buffer); });
         if (got < 0) {
             error = failure("read", path);
-            ::close(fd);
             return ReadResult::Failed;
         }
         if (got == 0)
-            break;
-        piece(std::string_view(buffer.data(), size_t(got)));
+            return ReadResult::Read;
+        text.append(buffer, size_t(got));
     }
-    ::close(fd);
-    return ReadResult::Read;
 }
 
-std::unique_ptr<WriterLock> WriterLock::acquire(const std::filesystem::path& lockPath, std::string& error)
+File lockWriters(const fs::path& lockPath, const std::function<void()>& waiting, std::string& error)
 {
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    File f(retried([&] { return ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); }));
+    if (!f.isOpen()) {
         error = failure("open the lock file", lockPath);
-        return nullptr;
+        return File();
     }
-    int rc;
-    while ((rc = ::flock(fd, LOCK_EX)) < 0 && errno == EINTR) {}
-    if (rc < 0) {
-        error = failure("lock", lockPath);
-        ::close(fd);
-        return nullptr;
-    }
-    return std::unique_ptr<WriterLock>(new WriterLock(reinterpret_cast<void*>(intptr_t(fd))));
-}
-
-WriterLock::~WriterLock()
-{
     // Closing the descriptor lets the lock go.
-    ::close(int(reinterpret_cast<intptr_t>(handle_)));
+    for (int waited = 0; retried([&] { return ::flock(f.get(), LOCK_EX | LOCK_NB); }) != 0; waited += 10) {
+        if (errno != EWOULDBLOCK) {
+            error = failure("lock", lockPath);
+            return File();
+        }
+        if (waited == 1000)
+            waiting();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return f;
 }
 
-bool replaceDurably(const std::filesystem::path& target, std::string_view bytes, std::string& error)
+bool replaceDurably(const fs::path& path, std::string_view bytes, std::string& error)
 {
-    auto tmp = temporaryName(target, static_cast<unsigned long>(::getpid()));
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = failure("create", tmp);
-        return false;
+    // A link stays a link: the file it leads to is replaced.
+    auto target = followLinks(path);
+    removeLeftovers(target);
+    struct stat old {};
+    bool replacing = ::stat(target.c_str(), &old) == 0;
+    fs::path tmp;
+    File f;
+    for (int tries = 0; !f.isOpen(); ++tries) {
+        tmp = temporaryName(target, static_cast<unsigned long>(::getpid()));
+        // Private until it has the old file's mode; a new file gets 0666 less the umask.
+        f = File(retried(
+            [&] { return ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666); }));
+        if (!f.isOpen() && (errno != EEXIST || tries == 1000)) {
+            error = failure("create", tmp);
+            return false;
+        }
     }
     bool ok = true;
+    if (replacing) {
+        // The owner where this process may give it (root may), or at least the group.
+        if (::fchown(f.get(), old.st_uid, old.st_gid) != 0)
+            (void)!::fchown(f.get(), uid_t(-1), old.st_gid);
+        if (::fchmod(f.get(), old.st_mode & 07777) != 0) {
+            ok = false;
+            error = failure("set the mode of", tmp);
+        }
+    }
     while (ok && !bytes.empty()) {
-        ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR)
-            continue;
+        ssize_t put = retried([&] { return ::write(f.get(), bytes.data(), bytes.size()); });
         ok = put > 0;
         if (!ok)
             error = failure("write", tmp, put < 0 ? errno : ENOSPC);
         else
             bytes.remove_prefix(size_t(put));
     }
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && retried([&] { return ::fsync(f.get()); }) != 0) {
         ok = false;
         error = failure("flush", tmp);
     }
-    if (::close(fd) != 0 && ok) {
+    if (!f.close() && ok) {
         ok = false;
         error = failure("write", tmp);
     }
@@ -243,15 +312,12 @@ bool replaceDurably(const std::filesystem::path& target, std::string_view bytes,
         return false;
     }
     // The rename is durable only once the folder that holds the name is flushed.
-    auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0 || ::fsync(dir) != 0) {
+    auto folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    File dir(retried([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    if (!dir.isOpen() || retried([&] { return ::fsync(dir.get()); }) != 0) {
         error = failure("flush the folder", folder);
-        if (dir >= 0)
-            ::close(dir);
         return false;
     }
-    ::close(dir);
     return true;
 }
 

@@ -35,20 +35,14 @@ bool Host::readKeptValues(KeptValues& values, std::string& error, bool warn)
 {
     values.clear();
     auto path = keptValuesPath();
-    if (path.empty())
-        return true;
+    std::string text;
+    if (!path.empty() && kept_file::readWhole(path, text, error) == kept_file::ReadResult::Failed)
+        return false;
     int malformed = 0;
-    KeptValuesParser parser(values, [&](int line, std::string_view why) {
+    values = parseKeptValues(text, [&](int line, std::string_view why) {
         if (warn && ++malformed <= kWarningsShown)
             emit(fmt::format("warning: {}:{}: skipped malformed line ({})", path.string(), line, why));
     });
-    auto read = kept_file::readInPieces(
-        path, [&](std::string_view piece) { parser.feed(piece); }, error);
-    if (read == kept_file::ReadResult::Failed) {
-        values.clear();
-        return false;
-    }
-    parser.finish();
     if (malformed > kWarningsShown)
         emit(fmt::format("warning: {}: {} more malformed lines skipped", path.string(), malformed - kWarningsShown));
     return true;
@@ -79,8 +73,12 @@ void Host::assignKeptValues(PluginSession& session)
         if (r.owner != session.id || !r.saveToCfg)
             continue;
         auto it = kept.find(r.name);
-        if (it != kept.end())
-            cvar.setValue(it->second);
+        if (it == kept.end())
+            continue;
+        cvar.setValue(it->second);
+        // Read, not changed: its line stays as whoever wrote it last left it.
+        std::lock_guard lock(r.mutex);
+        r.changed = false;
     }
 }
 
@@ -96,10 +94,14 @@ bool Host::storeKeptValues(const PluginSession& session, std::string& error)
     if (!session.keptValuesUnreadable.empty())
         return fail(session.keptValuesUnreadable + " at load, and it is left as it was");
 
-    KeptValues mine;
-    for (auto& cvar : cvars())
-        if (cvar.record()->owner == session.id && cvar.record()->saveToCfg)
-            mine[cvar.getCVarName()] = cvar.getStringValue();
+    std::vector<KeptValue> mine;
+    for (auto& cvar : cvars()) {
+        auto& r = *cvar.record();
+        if (r.owner != session.id || !r.saveToCfg)
+            continue;
+        std::lock_guard lock(r.mutex);
+        mine.push_back({r.name, r.value, r.changed});
+    }
 
     auto folder = path.parent_path();
     std::error_code ec;
@@ -111,17 +113,18 @@ bool Host::storeKeptValues(const PluginSession& session, std::string& error)
         return fail(fmt::format("cannot create the data folder {}: {}", folder.string(), ec.message()));
 
     std::string why;
-    auto lock = kept_file::WriterLock::acquire(folder / "config.cfg.lock", why);
-    if (!lock)
+    auto lock = kept_file::lockWriters(
+        folder / "config.cfg.lock",
+        [&] { emit(fmt::format("waiting for another process to finish saving {}", path.string())); }, why);
+    if (!lock.isOpen())
         return fail(why);
-    // Under the lock: what other writers saved since this session began stays.
-    // Its warnings were given when the values were assigned.
-    KeptValues kept;
-    if (!readKeptValues(kept, why, false))
+    // Under the lock: the file as the other writers left it, where only the lines
+    // of what this session changed, and of what the file lacks, are written.
+    std::string text;
+    if (kept_file::readWhole(path, text, why) == kept_file::ReadResult::Failed)
         return fail(why + ", and it is left as it was");
-    for (auto& [name, value] : mine)
-        kept[name] = std::move(value);
-    if (!kept_file::replaceDurably(path, formatKeptValues(kept), why))
+    std::string edited = editKeptText(text, mine);
+    if (edited != text && !kept_file::replaceDurably(path, edited, why))
         return fail(why);
     return true;
 }

@@ -33,8 +33,9 @@ struct CVarRecord : std::enable_shared_from_this<CVarRecord> {
     float max = 0.0f;
     bool saveToCfg = true;
 
-    std::mutex mutex; // guards value and callbacks
+    std::mutex mutex; // guards value, changed and callbacks
     std::string value;
+    bool changed = false; // assigned since the kept value was (a save writes its line)
     // Replaced, never changed in place: a change takes the list without copying it.
     std::shared_ptr<const std::vector<CVarWrapper::ChangeCallback>> callbacks;
 };
