@@ -337,7 +337,9 @@ TEST_F(KeptFile, SaveChangesOnlyTheLinesOfWhatTheSessionChanged)
 // a name that would not read back bare.
 TEST_F(KeptFile, EveryNameRegistrationTakesReadsBack)
 {
-    const std::vector<std::string> names = {"other-plugin.opt",
+    // First, a name that begins with a byte-order mark lands at the file's start.
+    const std::vector<std::string> names = {"\xEF\xBB\xBFmarked",
+                                            "other-plugin.opt",
                                             "a:b",
                                             "with space",
                                             "#hash",

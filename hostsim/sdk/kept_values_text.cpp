@@ -58,7 +58,8 @@ KeptValues parseKeptValues(std::string_view text, const KeptLineWarning& warn)
 
 std::string formatKeptLine(const std::string& name, const std::string& value)
 {
-    return wordText(name) + " " + quoteWord(value);
+    // Quoted, a name that begins with the mark does not read as one at the file's start.
+    return (name.starts_with(kByteOrderMark) ? quoteWord(name) : wordText(name)) + " " + quoteWord(value);
 }
 
 std::string editKeptText(std::string_view text, const std::vector<KeptValue>& mine)
