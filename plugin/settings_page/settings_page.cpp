@@ -146,7 +146,7 @@ void Rotavo::RenderSettings()
     ImGui::BeginChild("PresetMenu", ImVec2(300, 300), true, 0);
     auto presetLine = [this](size_t i) {
         if (i >= presetNames.size())
-            return; // the list was changed without its change count: draw what is sure
+            return;                               // the list was changed without its change count: draw what is sure
         const std::string& name = presetNames[i]; // the list cannot change while the lock is held
         auto it = presetEnabled.find(name);
         bool flag = it == presetEnabled.end() || it->second;
