@@ -131,6 +131,18 @@ bool expectPage(SimContext& sim, const Args& args, std::string& error)
     return true;
 }
 
+bool expectAbsent(SimContext& sim, const Args& args, std::string& error)
+{
+    HeadlessPage* p = page(sim, error);
+    if (!p)
+        return false;
+    std::string unwanted = trimmed(joinArgs(args));
+    for (const auto& line : p->last().lines)
+        if (trimmed(line) == unwanted)
+            sim.expectFailed(fmt::format("the page has the line \"{}\"", unwanted));
+    return true;
+}
+
 const Verb kVerbs[] = {
     {"frame", "frame [N]", 0, 1, frame},
     {"click", "click LABEL", 1, 1, click},
@@ -140,6 +152,7 @@ const Verb kVerbs[] = {
     {"expect tooltip", "expect tooltip [TEXT...]", 0, -1, expectTooltip},
     {"print page", "print page", 0, 0, printPage},
     {"expect page", "expect page LINE...", 1, -1, expectPage},
+    {"expect absent", "expect absent LINE...", 1, -1, expectAbsent},
 };
 
 } // namespace

@@ -57,7 +57,7 @@ TEST_F(PageFilter, CountAndWarningSayWhatTheSwitchWillDo)
     const struct {
         const char* store;
         const char* count;
-        const char* warning; // nullptr: none
+        const char* warning;       // nullptr: none
         const char* equippedAfter; // nullptr: the switch leaves the worn preset on
     } table[] = {
         {"111", "2 of 2 presets ticked", nullptr, "Alpha"},
@@ -267,7 +267,8 @@ TEST_F(PageFilter, KeyboardReachesTheFilterBoxAndTheList)
     press(ImGuiKey_Space);
     press(ImGuiKey_DownArrow);
     press(ImGuiKey_Space);
-    EXPECT_EQ(rotavo().presetEnabled, (std::map<std::string, bool>{{"Alpha", false}, {"Alpine", false}, {"Bravo", true}}));
+    EXPECT_EQ(rotavo().presetEnabled,
+              (std::map<std::string, bool>{{"Alpha", false}, {"Alpine", false}, {"Bravo", true}}));
     io().ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
     page().frame();
     EXPECT_THAT(presetPart(), testing::Contains("{ al } Filter"));
