@@ -145,8 +145,10 @@ void Rotavo::RenderSettings()
 
     ImGui::BeginChild("PresetMenu", ImVec2(300, 300), true, 0);
     auto presetLine = [this](size_t i) {
+        // A position past the list can come only from a list changed without its
+        // change count: it is left out rather than read.
         if (i >= presetNames.size())
-            return;                               // the list was changed without its change count: draw what is sure
+            return;
         const std::string& name = presetNames[i]; // the list cannot change while the lock is held
         auto it = presetEnabled.find(name);
         bool flag = it == presetEnabled.end() || it->second;
