@@ -43,6 +43,9 @@ void drawBarePage(const std::vector<std::string>& names)
     ImGui::Spacing();
     ImGui::Spacing();
     ImGui::Text("Select the checkboxes to enable presets!");
+    ImGui::Text("%d of %d presets ticked", int(names.size()), int(names.size()));
+    static ImGuiTextFilter filter;
+    filter.Draw("Filter", 250.0f);
     ImGui::BeginChild("PresetMenu", ImVec2(300, 300), true, 0);
     for (const auto& name : names) {
         bool flag = true;
