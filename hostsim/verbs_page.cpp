@@ -138,8 +138,10 @@ bool expectAbsent(SimContext& sim, const Args& args, std::string& error)
         return false;
     std::string unwanted = trimmed(joinArgs(args));
     for (const auto& line : p->last().lines)
-        if (trimmed(line) == unwanted)
+        if (trimmed(line) == unwanted) {
             sim.expectFailed(fmt::format("the page has the line \"{}\"", unwanted));
+            break;
+        }
     return true;
 }
 
