@@ -59,6 +59,8 @@ const Goal goals[] = {
     {"RenderSettings/plugin/100", 1.0},
     // The page's cost does not grow with the garage.
     {"RenderSettings/plugin/10000", 1.3, "RenderSettings/plugin/10"},
+    {"RenderSettings/filtered/10000", 1.3, "RenderSettings/plugin/10"},
+    {"presetFilter/plugin/10000", 2.0},
 };
 
 std::string goalText(double ratio, double maxRatio)

@@ -4,6 +4,7 @@
 
 #include "alloc_count.h"
 #include "bench_plugin.h"
+#include "headless_page.h"
 #include "headless_ui.h"
 
 namespace {
@@ -42,6 +43,9 @@ void drawBarePage(const std::vector<std::string>& names)
     ImGui::Spacing();
     ImGui::Spacing();
     ImGui::Text("Select the checkboxes to enable presets!");
+    ImGui::Text("%d of %d presets ticked", int(names.size()), int(names.size()));
+    static ImGuiTextFilter filter;
+    filter.Draw("Filter", 250.0f);
     ImGui::BeginChild("PresetMenu", ImVec2(300, 300), true, 0);
     for (const auto& name : names) {
         bool flag = true;
@@ -66,6 +70,31 @@ void renderSettingsPlugin(benchmark::State& state)
     rotavo_bench::reportAllocations(state, before);
 }
 
+// The page with a filter typed in that lets about half of the garage through
+// ("Preset 1" to "Preset N": 5,320 of 10,000 hold a 0 or a 1), in steady state.
+void renderSettingsFiltered(benchmark::State& state)
+{
+    BenchPlugin bench(int(state.range(0)));
+    auto* page = bench.loaded().settingsWindow();
+    {
+        // Typed as a player types it, through the host's drawing pass; the filter
+        // stays with the plugin when that pass's context goes.
+        corvex::sim::HeadlessPage typing(*page);
+        std::string error;
+        if (!typing.type("Filter", "0,1", error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    HeadlessUi ui;
+    page->SetUiContext(reinterpret_cast<uintptr_t>(ui.context()));
+    ui.frame([&] { page->RenderSettings(); });
+    uint64_t before = allocationCount();
+    for (auto _ : state)
+        ui.frame([&] { page->RenderSettings(); });
+    rotavo_bench::reportAllocations(state, before);
+}
+
 void renderSettingsBaseline(benchmark::State& state)
 {
     HeadlessUi ui;
@@ -80,4 +109,5 @@ void renderSettingsBaseline(benchmark::State& state)
 } // namespace
 
 BENCHMARK(renderSettingsPlugin)->Name("RenderSettings/plugin")->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(renderSettingsFiltered)->Name("RenderSettings/filtered")->Arg(10000);
 BENCHMARK(renderSettingsBaseline)->Name("RenderSettings/baseline")->Arg(10)->Arg(100)->Arg(1000);

@@ -211,6 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             bool flag = in.ConsumeBool();
             FUZZ_TRACE("tick " + quoteWord(r.presetNames[i]) + (flag ? " on" : " off"));
             r.presetEnabled.insert_or_assign(r.presetNames[i], flag);
+            ++r.selectionChanges;
             break;
         }
         }

@@ -81,8 +81,9 @@ void HeadlessPage::draw(bool capture)
     io.MouseDown[0] = mouseDown_;
     io.KeyCtrl = ctrl_;
     io.KeysDown[ImGuiKey_Enter] = enterFrames_ > 0;
-    for (char c : typed_)
-        io.AddInputCharacter(static_cast<unsigned char>(c));
+    if (keyDown_ >= 0)
+        io.KeysDown[keyDown_] = true;
+    io.AddInputCharactersUTF8(typed_.c_str());
     typed_.clear();
 
     ImGui::NewFrame();
@@ -107,6 +108,10 @@ void HeadlessPage::draw(bool capture)
     ImGui::Render();
     if (enterFrames_ > 0)
         --enterFrames_;
+    if (keyDown_ >= 0) {
+        io.KeysDown[keyDown_] = false;
+        keyDown_ = -1;
+    }
     if (!capture)
         return;
 
@@ -334,6 +339,38 @@ bool HeadlessPage::setSlider(const std::string& label, int value, std::string& e
         return false;
     }
     typed_ = std::to_string(value);
+    draw(false);
+    enterFrames_ = 1;
+    frame();
+    if (ctx_->ActiveId == target.id) {
+        error = fmt::format("\"{}\" kept its text entry open after Enter", label);
+        return false;
+    }
+    return true;
+}
+
+bool HeadlessPage::type(const std::string& label, const std::string& text, std::string& error)
+{
+    Target target;
+    if (!find(label, target, error) || !pointAt(label, target, false, error))
+        return false;
+    mouseDown_ = true;
+    draw(false);
+    mouseDown_ = false;
+    draw(false);
+    parkMouse();
+    if (ctx_->ActiveId != target.id || ctx_->InputTextState.ID != target.id) {
+        error = fmt::format("\"{}\" is not a text field", label);
+        return false;
+    }
+    ctrl_ = true;
+    keyDown_ = ImGuiKey_A;
+    draw(false);
+    ctrl_ = false;
+    if (text.empty())
+        keyDown_ = ImGuiKey_Backspace;
+    else
+        typed_ = text;
     draw(false);
     enterFrames_ = 1;
     frame();

@@ -65,6 +65,9 @@ public:
     void hoverAt(ImVec2 pos);
     // Ctrl+click on the slider, type the value, press Enter.
     bool setSlider(const std::string& label, int value, std::string& error);
+    // Replaces the text of a text field as a player does: a click into it, Ctrl+A,
+    // the characters typed (Backspace for none), then Enter.
+    bool type(const std::string& label, const std::string& text, std::string& error);
 
     // The widget's rectangle on screen; it is scrolled into view first.
     std::optional<ImRect> locate(const std::string& label, std::string& error);
@@ -101,6 +104,7 @@ private:
     bool mouseDown_ = false;
     bool ctrl_ = false;
     int enterFrames_ = 0; // Enter is held for this many more frames
+    int keyDown_ = -1;    // a key held over the next frame only
     std::string typed_;   // characters to type in the next frame
 
     bool inPage_ = false;

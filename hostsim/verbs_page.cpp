@@ -70,6 +70,12 @@ bool slider(SimContext& sim, const Args& args, std::string& error)
     return p && p->setSlider(args[0], value, error);
 }
 
+bool type(SimContext& sim, const Args& args, std::string& error)
+{
+    HeadlessPage* p = page(sim, error);
+    return p && p->type(args[0], args[1], error);
+}
+
 bool hover(SimContext& sim, const Args& args, std::string& error)
 {
     HeadlessPage* p = page(sim, error);
@@ -125,14 +131,30 @@ bool expectPage(SimContext& sim, const Args& args, std::string& error)
     return true;
 }
 
+bool expectAbsent(SimContext& sim, const Args& args, std::string& error)
+{
+    HeadlessPage* p = page(sim, error);
+    if (!p)
+        return false;
+    std::string unwanted = trimmed(joinArgs(args));
+    for (const auto& line : p->last().lines)
+        if (trimmed(line) == unwanted) {
+            sim.expectFailed(fmt::format("the page has the line \"{}\"", unwanted));
+            break;
+        }
+    return true;
+}
+
 const Verb kVerbs[] = {
     {"frame", "frame [N]", 0, 1, frame},
     {"click", "click LABEL", 1, 1, click},
     {"slider", "slider LABEL VALUE", 2, 2, slider},
+    {"type", "type LABEL TEXT", 2, 2, type},
     {"hover", "hover LABEL", 1, 1, hover},
     {"expect tooltip", "expect tooltip [TEXT...]", 0, -1, expectTooltip},
     {"print page", "print page", 0, 0, printPage},
     {"expect page", "expect page LINE...", 1, -1, expectPage},
+    {"expect absent", "expect absent LINE...", 1, -1, expectAbsent},
 };
 
 } // namespace

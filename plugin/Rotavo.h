@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corvex/plugin.h"
+#include "settings_page/preset_view.h"
 
 // Switches the equipped car preset after a set number of matches, or on request,
 // among the presets the user ticked.
@@ -26,6 +27,11 @@ public:
     // Serialises every use of presetNames and presetEnabled between the game
     // thread and the drawing pass.
     std::recursive_mutex presetMutex;
+    // Go up at every change of presetNames (the first) and of presetEnabled (the
+    // second), under presetMutex: the settings page keeps what it works out from them
+    // until they move. Code that writes the two structures directly moves them too.
+    uint64_t presetListChanges = 0;
+    uint64_t selectionChanges = 0;
 
     ~Rotavo() override = default;
 
@@ -50,6 +56,9 @@ private:
     std::thread::id storeTextWriter;
     // The positions of presetNames in name order, as updatePresetList last sorted them.
     std::vector<uint32_t> presetNameOrder;
+    // What the settings page shows of the list: its filter and what it worked out.
+    // Guarded by presetMutex; used by the drawing pass only.
+    PresetView presetView;
 
     void registerSettings();
     void countMatchTime();

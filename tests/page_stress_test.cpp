@@ -5,7 +5,10 @@
 // by every SDK call) a call into the host under the plugin's lock is a lock-order
 // inversion, which ThreadSanitizer reports, or a deadlock, which the watchdog ends.
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <optional>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -13,6 +16,8 @@
 #include <mutex>
 #include <set>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "game_events.h"
 #include "support/page_fixture.h"
@@ -139,6 +144,123 @@ TEST_P(PageStress, DrawingPassBesideTheGameThread)
     for (const auto& [name, flag] : rotavo().presetEnabled)
         keys.insert(name);
     EXPECT_EQ(keys, names);
+}
+
+// The list as a frame showed it under the filter box: the names of its lines, or
+// nothing when the frame had no filter box.
+struct ShownList {
+    std::string filter;
+    std::string count;
+    std::vector<std::string> names;
+};
+
+std::optional<ShownList> shownList(const std::vector<std::string>& lines)
+{
+    ShownList out;
+    auto box = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.size() >= 10 && line.compare(line.size() - 9, 9, " } Filter") == 0;
+    });
+    auto count = std::find(lines.begin(), lines.end(), "Select the checkboxes to enable presets!");
+    if (box == lines.end() || count == lines.end() || count + 1 == lines.end())
+        return std::nullopt;
+    out.count = *(count + 1);
+    out.filter = box->size() > 11 ? box->substr(2, box->size() - 11) : "";
+    for (auto it = box + 1; it != lines.end() && it->rfind("[ Check All ]", 0) != 0; ++it)
+        out.names.push_back(it->size() > 4 && (*it)[0] == '[' ? it->substr(4) : *it);
+    return out;
+}
+
+// A filter typed in while the game rebuilds the list: every frame shows the passing
+// names of one whole garage, never a name the list no longer holds, and counts
+// that same garage's presets.
+TEST_P(PageStress, FilterTypedWhileTheGameRebuildsTheList)
+{
+    Watchdog watchdog(kWatchdogLimit);
+    const std::vector<std::string> garagesList[] = {
+        {"Alpha", "Bravo", "Charlie", "Alpine", "Delta"},
+        {"Echo", "Alpha", "Foxtrot", "Alpha", "Golf", "Hotel", "Alpaca"},
+        {"Bravo"},
+        {},
+    };
+    const char* filters[] = {"al", "-al", "o,e", "zzz", ""};
+    // What each garage shows under each filter, worked out with the host's own filter.
+    // (filter, shown names joined) -> the garages that show them
+    std::map<std::pair<std::string, std::string>, std::vector<size_t>> garagesShowing;
+    for (const char* text : filters) {
+        ImGuiTextFilter filter(text);
+        for (size_t k = 0; k < std::size(garagesList); ++k) {
+            std::string shown;
+            for (const auto& name : garagesList[k])
+                if (filter.PassFilter(name.c_str()))
+                    shown += name + "\n";
+            if (shown.empty() && *text)
+                shown = "No preset matches the filter\n";
+            garagesShowing[{text, shown}].push_back(k);
+        }
+    }
+    auto distinct = [](const std::vector<std::string>& names) {
+        return std::set<std::string>(names.begin(), names.end()).size();
+    };
+
+    host().setGarage(garagesList[0]);
+    load();
+    auto* window = plugin().settingsWindow();
+
+    std::atomic<bool> drawing{true};
+    std::atomic<int> framesChecked{0}, typed{0};
+    std::thread drawingThread([&] {
+        HeadlessPage page(*window);
+        for (int i = 0; i < kClicks / 2; ++i) {
+            // The page's lines move as the warning comes and goes: like a player's, a
+            // click can miss the box, and the box keeps the text it had.
+            std::string error;
+            if (page.type("Filter", filters[i % std::size(filters)], error))
+                ++typed;
+            if (i % 3 == 0)
+                page.click(i % 2 ? "Check Shown" : "Uncheck Shown", error); // absent with no filter
+            page.frame();
+            auto shown = shownList(page.last().lines);
+            if (!shown) {
+                ADD_FAILURE() << "no filter box on the page";
+                break;
+            }
+            const std::string& text = shown->filter;
+            std::string joined;
+            for (const auto& name : shown->names)
+                joined += name + "\n";
+            auto garages = garagesShowing.find({text, joined});
+            if (garages == garagesShowing.end()) {
+                ADD_FAILURE() << "under \"" << text << "\" the list shows names of no one garage:\n" << joined;
+                continue;
+            }
+            // The count is that of a garage the list can be.
+            bool countFits = false;
+            for (size_t k : garages->second)
+                countFits = countFits ||
+                    shown->count.find(fmt::format(" of {} presets ticked", distinct(garagesList[k]))) !=
+                        std::string::npos;
+            EXPECT_TRUE(countFits) << "under \"" << text << "\": " << shown->count << " beside\n" << joined;
+            ++framesChecked;
+        }
+        drawing = false;
+    });
+
+    int steps = 0;
+    while (drawing) {
+        switch (steps++ % 3) {
+        case 0: // the game's presets change: the list is rebuilt
+            host().setGarage(garagesList[steps % std::size(garagesList)]);
+            host().raiseEvent(events::kAddListeners);
+            break;
+        case 1: console("PresetStore 1011"); break;
+        case 2: host().runGameStep(); break;
+        }
+    }
+    drawingThread.join();
+
+    EXPECT_EQ(framesChecked.load(), kClicks / 2);
+    EXPECT_GT(typed.load(), kClicks / 4);
+    EXPECT_GT(steps, 3);
 }
 
 } // namespace

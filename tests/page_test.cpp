@@ -34,7 +34,9 @@ TEST_F(PageTest, DrawsEveryStepInOrderInTheHostsWindow)
     page().frame();
 
     std::vector<std::string> want = kTopOfPage;
-    want.insert(want.end(), {"[x] Alpha", "[x] Bravo", "[x] Charlie", "[ Check All ] [ Uncheck All ]"});
+    want.insert(want.end(),
+                {"3 of 3 presets ticked", "{ } Filter", "[x] Alpha", "[x] Bravo", "[x] Charlie",
+                 "[ Check All ] [ Uncheck All ]"});
     EXPECT_EQ(lines(), want);
     EXPECT_FALSE(page().last().tooltip);
     ASSERT_NE(page().pageWindow(), nullptr);
@@ -359,7 +361,9 @@ TEST_F(PageTest, MissingGameCountLeavesOutOnlyTheProgressLine)
     page().frame();
     std::vector<std::string> want = kTopOfPage;
     want.erase(want.begin() + 6); // "0 of 3 matches"
-    want.insert(want.end(), {"[x] Alpha", "[ Check All ] [ Uncheck All ]"});
+    want.insert(want.end(),
+                {"1 of 1 presets ticked", "Only one preset is ticked: each switch puts on Alpha", "{ } Filter",
+                 "[x] Alpha", "[ Check All ] [ Uncheck All ]"});
     EXPECT_EQ(lines(), want);
     click("Alpha");
     EXPECT_FALSE(rotavo().presetEnabled.at("Alpha"));
@@ -414,9 +418,11 @@ TEST_F(PageTest, EmptyListDrawsAnEmptyRegion)
     load();
     page().frame();
     auto shown = lines();
-    ASSERT_GE(shown.size(), 2u);
-    EXPECT_EQ(shown[shown.size() - 2], "Select the checkboxes to enable presets!");
-    EXPECT_EQ(shown.back(), "[ Check All ] [ Uncheck All ]");
+    ASSERT_GE(shown.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(shown.end() - 5, shown.end()),
+              (std::vector<std::string>{"Select the checkboxes to enable presets!", "0 of 0 presets ticked",
+                                        "No preset is ticked: nothing will be switched", "{ } Filter",
+                                        "[ Check All ] [ Uncheck All ]"}));
 
     ImGuiWindow* region = page().presetMenuWindow();
     ASSERT_NE(region, nullptr);

@@ -65,6 +65,8 @@ void Rotavo::updatePresetList()
     std::unique_lock lock(presetMutex);
     presetNames.swap(names);
     presetNamesWithLineBreak.swap(withLineBreak);
+    ++presetListChanges;
+    ++selectionChanges;
 
     // Positions in name order (byte-wise, as the map orders its keys), then in garage
     // order, so the map is walked once beside them instead of looked up per name; the
@@ -151,6 +153,7 @@ void Rotavo::loadPresetStore(CVarWrapper cvar)
             break;
         presetEnabled.insert_or_assign(presetNames[i], text[i] != '0');
     }
+    ++selectionChanges;
 }
 
 void Rotavo::reloadPresetStore()
@@ -161,4 +164,5 @@ void Rotavo::reloadPresetStore()
     presetEnabled.clear();
     for (size_t i = 0; i < presetNames.size(); ++i)
         presetEnabled.insert_or_assign(presetNames[i], flags.at(i));
+    ++selectionChanges;
 }

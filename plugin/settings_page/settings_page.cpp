@@ -120,43 +120,98 @@ void Rotavo::RenderSettings()
 
     // Every host call is made above: none while the lock is held.
     std::lock_guard lock(presetMutex);
+    PresetView& view = presetView;
+    if (view.countedAtList != presetListChanges || view.countedAtSelection != selectionChanges) {
+        view.countTicked(presetNames, presetEnabled, view.countedAtList != presetListChanges);
+        view.countedAtList = presetListChanges;
+        view.countedAtSelection = selectionChanges;
+    }
+    ImGui::Text("%d of %d presets ticked", view.ticked, view.names);
+    if (!view.warning.empty()) {
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 1.0f, 0.0f, 1.0f));
+        ImGui::TextUnformatted(view.warning.c_str(), view.warning.c_str() + view.warning.size());
+        ImGui::PopStyleColor();
+    }
+
+    // The box and its label as wide as the region below.
+    const float labelWidth = ImGui::CalcTextSize("Filter").x + ImGui::GetStyle().ItemInnerSpacing.x;
+    if (view.filter.Draw("Filter", 300.0f - labelWidth))
+        view.shownAtList = UINT64_MAX;
+    const bool filtered = view.filter.IsActive();
+    if (filtered && view.shownAtList != presetListChanges) {
+        view.showPassing(presetNames, presetNamesWithLineBreak);
+        view.shownAtList = presetListChanges;
+    }
+
     ImGui::BeginChild("PresetMenu", ImVec2(300, 300), true, 0);
     auto presetLine = [this](size_t i) {
+        // A position past the list can come only from a list changed without its
+        // change count: it is left out rather than read.
+        if (i >= presetNames.size())
+            return;
         const std::string& name = presetNames[i]; // the list cannot change while the lock is held
         auto it = presetEnabled.find(name);
         bool flag = it == presetEnabled.end() || it->second;
-        if (ImGui::Checkbox(checkboxLabel(name), &flag))
+        if (ImGui::Checkbox(checkboxLabel(name), &flag)) {
             presetEnabled.insert_or_assign(name, flag);
+            ++selectionChanges;
+        }
     };
     // Dear ImGui's clipper submits only the lines in view, and the one keyboard or
     // gamepad navigation is on or moving to; it places the others by the height of
     // the first line it draws. A name with a line break makes a taller line, so each
     // such line is drawn on its own, and a clipper covers each run of one-line names
-    // between them.
-    ImGuiListClipper clipper;
-    size_t runStart = 0;
-    for (size_t k = 0; k <= presetNamesWithLineBreak.size(); ++k) {
-        size_t tall = k < presetNamesWithLineBreak.size() ? presetNamesWithLineBreak[k] : presetNames.size();
-        if (tall < runStart || tall > presetNames.size())
-            continue; // the list has changed without its index: draw what is sure
-        if (tall > runStart) {
-            clipper.Begin(int(tall - runStart));
-            while (clipper.Step())
-                for (int line = clipper.DisplayStart; line < clipper.DisplayEnd; ++line)
-                    presetLine(runStart + size_t(line));
-            clipper.End();
+    // between them. Line k of `count` shows the preset at positionOf(k); `tallLines`
+    // holds the taller lines, ascending.
+    auto drawLines = [&](size_t count, const std::vector<uint32_t>& tallLines, auto positionOf) {
+        ImGuiListClipper clipper;
+        size_t runStart = 0;
+        for (size_t k = 0; k <= tallLines.size(); ++k) {
+            size_t tall = k < tallLines.size() ? tallLines[k] : count;
+            if (tall < runStart || tall > count)
+                continue; // the list has changed without its index: draw what is sure
+            if (tall > runStart) {
+                clipper.Begin(int(tall - runStart));
+                while (clipper.Step())
+                    for (int line = clipper.DisplayStart; line < clipper.DisplayEnd; ++line)
+                        presetLine(positionOf(runStart + size_t(line)));
+                clipper.End();
+            }
+            if (tall < count)
+                presetLine(positionOf(tall));
+            runStart = tall + 1;
         }
-        if (tall < presetNames.size())
-            presetLine(tall);
-        runStart = tall + 1;
-    }
+    };
+    if (!filtered)
+        drawLines(presetNames.size(), presetNamesWithLineBreak, [](size_t k) { return k; });
+    else if (view.shown.empty())
+        ImGui::TextUnformatted("No preset matches the filter");
+    else
+        drawLines(view.shown.size(), view.shownWithLineBreak, [&](size_t k) { return size_t(view.shown[k]); });
     ImGui::EndChild();
 
-    if (ImGui::Button("Check All"))
+    auto tickAll = [&](bool flag) {
         for (const auto& name : presetNames)
-            presetEnabled.insert_or_assign(name, true);
+            presetEnabled.insert_or_assign(name, flag);
+        ++selectionChanges;
+    };
+    if (ImGui::Button("Check All"))
+        tickAll(true);
     ImGui::SameLine();
     if (ImGui::Button("Uncheck All"))
-        for (const auto& name : presetNames)
-            presetEnabled.insert_or_assign(name, false);
+        tickAll(false);
+    if (filtered) {
+        auto tickShown = [&](bool flag) {
+            for (uint32_t i : view.shown)
+                if (i < presetNames.size())
+                    presetEnabled.insert_or_assign(presetNames[i], flag);
+            ++selectionChanges;
+        };
+        ImGui::SameLine();
+        if (ImGui::Button("Check Shown"))
+            tickShown(true);
+        ImGui::SameLine();
+        if (ImGui::Button("Uncheck Shown"))
+            tickShown(false);
+    }
 }

@@ -1,0 +1,277 @@
+// What the page says of the ticks (their count, and a warning when a switch cannot
+// vary) and its filter over the preset list, worked as a player works them.
+
+#include <algorithm>
+#include <map>
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+
+#include "support/page_fixture.h"
+
+namespace {
+
+using rotavo_test::PageTest;
+
+class PageFilter : public PageTest {
+protected:
+    void type(const std::string& label, const std::string& text)
+    {
+        std::string error;
+        ASSERT_TRUE(page().type(label, text, error)) << error;
+    }
+
+    // The lines of the captured page from the count to the line of buttons under the list.
+    std::vector<std::string> presetPart()
+    {
+        auto all = lines();
+        auto from = std::find(all.begin(), all.end(), "Select the checkboxes to enable presets!");
+        EXPECT_NE(from, all.end());
+        return from == all.end() ? std::vector<std::string>{} : std::vector<std::string>(from + 1, all.end());
+    }
+
+    // Whether the last frame drew any text in the warning's yellow.
+    bool yellowDrawn()
+    {
+        ImGui::SetCurrentContext(page().context());
+        for (const ImDrawVert& v : page().pageWindow()->DrawList->VtxBuffer)
+            if (v.col == IM_COL32(255, 255, 0, 255))
+                return true;
+        return false;
+    }
+
+    ImGuiIO& io() { return page().context()->IO; }
+    void press(ImGuiKey key)
+    {
+        io().KeysDown[key] = true;
+        page().draw(false);
+        io().KeysDown[key] = false;
+        page().draw(false);
+    }
+};
+
+// The count and the warning against what the switch then does, over a garage whose
+// two presets named Alpha are one name to the switch.
+TEST_F(PageFilter, CountAndWarningSayWhatTheSwitchWillDo)
+{
+    const struct {
+        const char* store;
+        const char* count;
+        const char* warning;       // nullptr: none
+        const char* equippedAfter; // nullptr: the switch leaves the worn preset on
+    } table[] = {
+        {"111", "2 of 2 presets ticked", nullptr, "Alpha"},
+        {"010", "1 of 2 presets ticked", "Only one preset is ticked: each switch puts on Bravo", "Bravo"},
+        {"101", "1 of 2 presets ticked", "Only one preset is ticked: each switch puts on Alpha", "Alpha"},
+        {"000", "0 of 2 presets ticked", "No preset is ticked: nothing will be switched", nullptr},
+    };
+    host().setGarage({"Alpha", "Bravo", "Alpha"});
+    load();
+    console("ChangeMode 1");
+    for (const auto& row : table) {
+        console(std::string("PresetStore ") + row.store);
+        page().frame();
+        auto shown = presetPart();
+        ASSERT_GE(shown.size(), 2u) << row.store;
+        EXPECT_EQ(shown[0], row.count) << row.store;
+        EXPECT_EQ(shown[1], row.warning ? row.warning : "{ } Filter") << row.store;
+        EXPECT_EQ(yellowDrawn(), row.warning != nullptr) << row.store;
+
+        host().equipPreset(1);
+        console("ChangePreset");
+        EXPECT_EQ(host().presetNames()[size_t(host().equippedIndex())], row.equippedAfter ? row.equippedAfter : "Bravo")
+            << row.store;
+    }
+}
+
+// The count follows every change of the ticks and of the list: clicks on the page,
+// its buttons, and a garage the game changes.
+TEST_F(PageFilter, CountFollowsClicksButtonsAndTheGarage)
+{
+    host().setGarage({"Alpha", "Bravo", "Charlie"});
+    load();
+    click("Uncheck All");
+    const struct {
+        const char* click; // nullptr: the game adds a preset
+        const char* count;
+        const char* warning;
+    } steps[] = {
+        {"Bravo", "1 of 3 presets ticked", "Only one preset is ticked: each switch puts on Bravo"},
+        {"Charlie", "2 of 3 presets ticked", nullptr},
+        {"Bravo", "1 of 3 presets ticked", "Only one preset is ticked: each switch puts on Charlie"},
+        {nullptr, "2 of 4 presets ticked", nullptr}, // a new preset comes in ticked
+        {"Uncheck All", "0 of 4 presets ticked", "No preset is ticked: nothing will be switched"},
+        {"Check All", "4 of 4 presets ticked", nullptr},
+    };
+    for (const auto& step : steps) {
+        std::string name = step.click ? step.click : "a new preset";
+        if (step.click) {
+            click(step.click);
+        } else {
+            host().addPreset("Delta");
+            raise("listeners");
+        }
+        page().frame();
+        auto shown = presetPart();
+        ASSERT_GE(shown.size(), 2u) << name;
+        EXPECT_EQ(shown[0], step.count) << name;
+        EXPECT_EQ(shown[1], step.warning ? step.warning : "{ } Filter") << name;
+    }
+}
+
+TEST_F(PageFilter, FilterShowsOnlyThePresetsWhoseNamesPass)
+{
+    const struct {
+        const char* filter;
+        std::vector<std::string> list; // the lines inside the region
+    } table[] = {
+        {"al", {"[x] Alpha", "[x] Alpine"}},
+        {"AL", {"[x] Alpha", "[x] Alpine"}},
+        {"-al", {"[x] Bravo", "[x] Charlie", "[x] Delta"}},
+        {"al,char", {"[x] Alpha", "[x] Charlie", "[x] Alpine"}},
+        {"zzz", {"No preset matches the filter"}},
+        {"", {"[x] Alpha", "[x] Bravo", "[x] Charlie", "[x] Alpine", "[x] Delta"}},
+    };
+    host().setGarage({"Alpha", "Bravo", "Charlie", "Alpine", "Delta"});
+    load();
+    for (const auto& row : table) {
+        type("Filter", row.filter);
+        page().frame();
+        std::vector<std::string> want = {"5 of 5 presets ticked", fmt::format("{{ {} }} Filter", row.filter)};
+        if (*row.filter == '\0')
+            want.back() = "{ } Filter";
+        want.insert(want.end(), row.list.begin(), row.list.end());
+        want.push_back(*row.filter ? "[ Check All ] [ Uncheck All ] [ Check Shown ] [ Uncheck Shown ]"
+                                   : "[ Check All ] [ Uncheck All ]");
+        EXPECT_EQ(presetPart(), want) << row.filter;
+    }
+}
+
+// Check Shown and Uncheck Shown change the shown presets and no other; Check All and
+// Uncheck All still act on every preset. What reaches PresetStore at unload says so.
+TEST_F(PageFilter, CheckShownAndUncheckShownChangeOnlyTheShownPresets)
+{
+    host().setGarage({"Alpha", "Bravo", "Charlie", "Alpine", "Delta", "Alpha"});
+    load();
+    type("Filter", "al");
+    click("Uncheck Shown");
+    type("Filter", "zzz");
+    click("Check Shown"); // shows nothing, changes nothing
+    page().frame();
+    EXPECT_THAT(presetPart(), testing::Contains("3 of 5 presets ticked"));
+    unloadPlugin();
+    EXPECT_EQ(host().readKeptValues()["PresetStore"], "011010");
+
+    load();
+    type("Filter", "e");
+    click("Check Shown"); // Charlie, Alpine, Delta
+    type("Filter", "-a");
+    click("Uncheck Shown"); // every name holds an "a"
+    unloadPlugin();
+    EXPECT_EQ(host().readKeptValues()["PresetStore"], "011110");
+
+    load();
+    type("Filter", "r");
+    click("Uncheck All");
+    unloadPlugin();
+    EXPECT_EQ(host().readKeptValues()["PresetStore"], "000000");
+}
+
+// A name with a line break makes a taller line: under a filter too, every shown
+// line is where the player sees it and takes its own click.
+TEST_F(PageFilter, NamesWithALineBreakUnderAFilter)
+{
+    std::vector<std::string> garage;
+    for (int i = 1; i <= 120; ++i)
+        garage.push_back("Preset " + std::to_string(i));
+    garage[9] = "Tall 10\nline";
+    garage[40] = "Tall 41\nof\nthree";
+    garage[41] = "Tall 42\nright after";
+    garage[100] = "Tall 101\nand on";
+    garage[110] = "Tall 111 with##\nits id";
+    host().setGarage(garage);
+    load();
+    type("Filter", "1");
+    std::vector<std::string> shown;
+    for (const auto& name : garage)
+        if (name.find('1') != std::string::npos)
+            shown.push_back(name);
+    for (const auto& name : shown)
+        click(name);
+    std::vector<std::string> unticked;
+    for (const auto& name : garage)
+        if (!rotavo().presetEnabled.at(name))
+            unticked.push_back(name);
+    EXPECT_EQ(unticked, shown);
+
+    // A filter that passes a name by its second line only.
+    type("Filter", "right after");
+    page().frame();
+    auto part = presetPart();
+    EXPECT_EQ(std::vector<std::string>(part.begin() + 2, part.end()),
+              (std::vector<std::string>{"[x] Tall 42", "right after",
+                                        "[ Check All ] [ Uncheck All ] [ Check Shown ] [ Uncheck Shown ]"}));
+}
+
+// The game rebuilds the list while a filter is typed in: the page shows the new
+// list's passing names at once.
+TEST_F(PageFilter, FilterFollowsTheListTheGameRebuilds)
+{
+    host().setGarage({"Alpha", "Bravo", "Alpine"});
+    load();
+    type("Filter", "al");
+    const struct {
+        std::vector<std::string> garage;
+        std::vector<std::string> list;
+    } table[] = {
+        {{"Bravo", "Alpine"}, {"[x] Alpine"}},
+        {{"Charlie"}, {"No preset matches the filter"}},
+        {{"Alpha", "Charlie", "Alpha", "Alpine"}, {"[x] Alpha", "[x] Alpha", "[x] Alpine"}},
+        {{}, {"No preset matches the filter"}},
+    };
+    for (const auto& row : table) {
+        host().setGarage(row.garage);
+        raise("listeners");
+        page().frame();
+        auto part = presetPart();
+        auto box = std::find(part.begin(), part.end(), "{ al } Filter");
+        ASSERT_NE(box, part.end());
+        EXPECT_EQ(std::vector<std::string>(box + 1, part.end() - 1), row.list);
+    }
+}
+
+// The keyboard reaches the filter box with Tab, and the shown list below it with
+// the arrows: Space enters the region and ticks, Down skips what the filter hides.
+TEST_F(PageFilter, KeyboardReachesTheFilterBoxAndTheList)
+{
+    host().setGarage({"Alpha", "Bravo", "Alpine"});
+    load();
+    page().frame();
+    io().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    ImGui::SetCurrentContext(page().context());
+    const ImGuiContext& g = *page().context();
+    const ImGuiID filterBox = page().pageWindow()->GetID("Filter");
+    for (int tabs = 0; g.ActiveId != filterBox; ++tabs) {
+        ASSERT_LT(tabs, 10) << "Tab does not reach the filter box";
+        press(ImGuiKey_Tab);
+    }
+    io().AddInputCharactersUTF8("al");
+    page().draw(false);
+    press(ImGuiKey_KeyPadEnter);
+    ASSERT_EQ(g.ActiveId, 0u);
+    ASSERT_EQ(g.NavId, filterBox);
+
+    press(ImGuiKey_DownArrow); // onto the region
+    press(ImGuiKey_Space);     // into it, on its first shown line
+    ASSERT_EQ(g.NavWindow, page().presetMenuWindow());
+    press(ImGuiKey_Space);
+    press(ImGuiKey_DownArrow);
+    press(ImGuiKey_Space);
+    EXPECT_EQ(rotavo().presetEnabled,
+              (std::map<std::string, bool>{{"Alpha", false}, {"Alpine", false}, {"Bravo", true}}));
+    io().ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+    page().frame();
+    EXPECT_THAT(presetPart(), testing::Contains("{ al } Filter"));
+}
+
+} // namespace
