@@ -1,5 +1,6 @@
 // What bad input gets: each case here backs a row of docs/bad-input.md.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
