@@ -16,6 +16,7 @@ if ! command -v npm >/dev/null; then
     echo "check-hosted-ci: npm missing. Run as root: apt-get install -y --no-install-recommends npm" >&2
     exit 1
   fi
+  apt-get update
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends npm
 fi
 installed=$(sed -n 's/^ *"version": "\(.*\)",*$/\1/p' "$tools/node_modules/@action-validator/cli/package.json" 2>/dev/null || true)

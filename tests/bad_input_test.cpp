@@ -126,10 +126,10 @@ TEST_F(BadInput, EditedKeptValuesFilesReadAsMeant)
 
         // Written back in the one form every version reads: no mark, LF.
         unload();
-        std::ifstream in(host().keptValuesPath(), std::ios::binary);
         std::string first;
-        std::getline(in, first);
+        std::getline(std::ifstream(host().keptValuesPath(), std::ios::binary), first);
         EXPECT_EQ(first, "ChangeMode \"1\"");
+        // Closed first: Windows removes no file that is open.
         std::filesystem::remove(host().keptValuesPath());
     }
 }
