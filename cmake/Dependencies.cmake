@@ -1,11 +1,20 @@
-# Libraries from the system: fmt, Dear ImGui and stb, GoogleTest, Google Benchmark.
+# Libraries: from the system on Linux (fmt, Dear ImGui and stb, GoogleTest, Google
+# Benchmark), from vcpkg.json with Visual Studio, and fmt's headers with Dear
+# ImGui's sources for the mingw cross-build.
 find_package(Threads REQUIRED)
 
 # The plugin draws into the host's Dear ImGui context, so both must be built from
 # this version with the same configuration.
 set(ROTAVO_IMGUI_VERSION 1.86)
 
-if(WIN32)
+if(MSVC)
+  # Through the vcpkg toolchain, which installs what vcpkg.json lists; Dear ImGui
+  # is a static library there, as here, so each module keeps its own copy.
+  find_package(fmt CONFIG REQUIRED)
+  find_package(imgui CONFIG REQUIRED)
+  get_target_property(imgui_include_dirs imgui::imgui INTERFACE_INCLUDE_DIRECTORIES)
+  find_path(IMGUI_INCLUDE_DIR imgui.h PATHS ${imgui_include_dirs} NO_DEFAULT_PATH REQUIRED)
+elseif(WIN32)
   include(WindowsDependencies)
 else()
   find_package(fmt REQUIRED)

@@ -1,9 +1,10 @@
-# fmt and Dear ImGui for Windows builds, where Debian's packages do not reach.
+# fmt and Dear ImGui for the mingw-w64 build, where Debian's packages do not
+# reach. (Visual Studio builds take both from vcpkg.json: cmake/Dependencies.cmake.)
 
-# fmt is used header-only. Visual Studio users give it to find_package (vcpkg, or
-# CMAKE_PREFIX_PATH). The mingw cross-build takes the build machine's fmt
-# headers: only their folder goes on the include path, never the rest of the
-# machine's /usr/include.
+# fmt is used header-only. A mingw build on Windows gives it to find_package
+# (CMAKE_PREFIX_PATH). The cross-build takes the build machine's fmt headers:
+# only their folder goes on the include path, never the rest of the machine's
+# /usr/include.
 find_package(fmt QUIET)
 if(NOT TARGET fmt::fmt-header-only)
   if(NOT CMAKE_CROSSCOMPILING)
@@ -22,7 +23,7 @@ endif()
 # Dear ImGui from its sources, compiled with this compiler. Debian has no mingw
 # build, so on a Linux build machine scripts/fetch-imgui-source.sh unpacks
 # Debian's source package of the same version into the build folder (once).
-# Visual Studio users point ROTAVO_IMGUI_SOURCE_DIR at a checkout of that version.
+# A mingw build on Windows points ROTAVO_IMGUI_SOURCE_DIR at a checkout of that version.
 set(ROTAVO_IMGUI_SOURCE_DIR "" CACHE PATH "Dear ImGui sources (imgui.h, imgui.cpp ...) of the host's version")
 set(imgui_dir ${ROTAVO_IMGUI_SOURCE_DIR})
 if(NOT imgui_dir)
@@ -47,7 +48,7 @@ add_library(imgui_static STATIC
   ${imgui_dir}/imgui_widgets.cpp)
 target_include_directories(imgui_static SYSTEM PUBLIC ${imgui_dir})
 # Its own code, not ours: its warnings (C++20 deprecations among them) are not shown.
-target_compile_options(imgui_static PRIVATE $<IF:$<CXX_COMPILER_ID:MSVC>,/w,-w>)
+target_compile_options(imgui_static PRIVATE -w)
 # Neither the host nor the page uses the clipboard or the IME, so Dear ImGui's
 # default handlers for them stay out and with them user32 and imm32.
 target_compile_definitions(imgui_static PUBLIC IMGUI_DISABLE_WIN32_FUNCTIONS)

@@ -4,6 +4,7 @@
 
 #include "window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>

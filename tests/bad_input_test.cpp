@@ -1,5 +1,6 @@
 // What bad input gets: each case here backs a row of docs/bad-input.md.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -133,8 +134,11 @@ TEST_F(BadInput, EditedKeptValuesFilesReadAsMeant)
 
         // Its lines stay as they were written: mark, line ends and all.
         unload();
-        std::ifstream in(host().keptValuesPath(), std::ios::binary);
-        std::string after(std::istreambuf_iterator<char>(in), {});
+        std::string after;
+        {
+            std::ifstream in(host().keptValuesPath(), std::ios::binary);
+            after.assign(std::istreambuf_iterator<char>(in), {});
+        } // closed first: Windows removes no file that is open
         EXPECT_EQ(after.substr(0, row.content.size()), row.content);
         std::filesystem::remove(host().keptValuesPath());
     }

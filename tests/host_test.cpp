@@ -294,9 +294,15 @@ TEST_F(HostTest, BadModulesAreRefusedAndNothingChanges)
 {
     auto textFile = data_.path() / "Rotavo.so";
     std::ofstream(textFile) << "not a module\n" << std::string(4096, '-');
+    // The system loader's own words: dlerror's, or the Windows error code.
+#if defined(_WIN32)
+    const char* notLibrary = "error 193"; // ERROR_BAD_EXE_FORMAT
+#else
+    const char* notLibrary = "invalid ELF header";
+#endif
     const BadModule table[] = {
         {"missing", (data_.path() / "nowhere.so").string(), "no such file"},
-        {"not a library", textFile.string(), "invalid ELF header"},
+        {"not a library", textFile.string(), notLibrary},
         {"no descriptor", NO_EXPORTS_MODULE_PATH, "no 'exports' descriptor"},
         {"wrong API version", WRONG_API_MODULE_PATH, "API version 94 is not supported"},
     };

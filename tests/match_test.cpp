@@ -236,7 +236,7 @@ const Sequence kSequences[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Match, MatchSequence, ::testing::ValuesIn(kSequences),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Which clock updates count. 59 updates in the state under test, then one online
 // update: the game is counted at once only if the 59 counted, and otherwise after
@@ -286,7 +286,7 @@ const QualifyCase kQualifying[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Match, Qualifying, ::testing::ValuesIn(kQualifying),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(MatchTest, HooksTheSixEventsInOrder)
 {

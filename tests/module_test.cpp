@@ -56,6 +56,7 @@ TEST(Descriptor, MatchesTheRecordByteForByte)
     EXPECT_EQ(readAt<void*>(bytes, 56), m->symbol("deleteMe"));
 }
 
+#if !defined(_WIN32) // Windows builds check the DLL's table in tests/windows (dumpbin or objdump).
 TEST(Exports, OnlyWhatTheLoaderNeeds)
 {
     std::string command = "nm -D --defined-only -C '" + modulePath().string() + "'";
@@ -82,6 +83,7 @@ TEST(Exports, OnlyWhatTheLoaderNeeds)
                        "Corvex::Plugin::CorvexPlugin::~CorvexPlugin()"})
         EXPECT_TRUE(names.count(name)) << "missing export: " << name;
 }
+#endif
 
 // Entry points, called by hand as a loader would.
 class EntryPoints : public ::testing::Test {

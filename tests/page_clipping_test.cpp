@@ -3,6 +3,7 @@
 // the keyboard and the gamepad. Frames here are drawn without the host's text
 // capture, since a capture makes Dear ImGui submit every line.
 
+#include <algorithm>
 #include <cfloat>
 #include <map>
 

@@ -73,7 +73,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Hosts, PageStress, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "StrictHost" : "PlainHost"; });
+                         [](const auto& test) { return test.param ? "StrictHost" : "PlainHost"; });
 
 TEST_P(PageStress, DrawingPassBesideTheGameThread)
 {

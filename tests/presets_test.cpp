@@ -118,7 +118,7 @@ const EditCase kEdits[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Presets, GarageEdit, ::testing::ValuesIn(kEdits),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // --- the stored text typed at the console ---
 
@@ -166,7 +166,7 @@ const DecodeCase kTexts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Presets, StoreText, ::testing::ValuesIn(kTexts),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // --- kept ticks, whether or not the garage has loaded when the plugin starts ---
 
@@ -217,7 +217,7 @@ const KeptCase kKept[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Presets, KeptTicks, ::testing::ValuesIn(kKept),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PresetTest, UnloadBeforeGarageLoadsKeepsStoredText)
 {
@@ -339,7 +339,7 @@ const GateCase kGates[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Presets, RebuildGate, ::testing::ValuesIn(kGates),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // --- changePreset ---
 
@@ -428,7 +428,7 @@ const ShuffleCase kShuffles[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Presets, Shuffle, ::testing::ValuesIn(kShuffles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Refusals and the paths with fewer than two ticked presets. Cycle mode, so every
 // switch that happens is predictable.
@@ -480,7 +480,7 @@ const GuardCase kGuards[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Presets, Guard, ::testing::ValuesIn(kGuards),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Guard runs every case on Alpha..Delta; the duplicate garage needs its own start.
 TEST_F(PresetTest, DuplicateNames)
@@ -618,7 +618,7 @@ const FewerCase kFewer[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Presets, FewerInGame, ::testing::ValuesIn(kFewer),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Names changed in the game while the rebuild was refused: the cycle asks the game
 // for each name, finds no ticked one and equips the worn preset again.

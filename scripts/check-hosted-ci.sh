@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Checks, as far as this machine can, the files only a hosted service runs: the
+# workflows against GitHub's workflow schema (action-validator, from npm), every
+# action pinned to a full commit, vcpkg.json as JSON with Dear ImGui at the
+# version the build checks for, and CMakePresets.json read by cmake (the Visual
+# Studio presets are read too, though listed on Windows only).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+validator_version=0.6.0
+tools=build/hosted-ci-tools
+validator="$tools/node_modules/.bin/action-validator"
+
+if ! command -v npm >/dev/null; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "check-hosted-ci: npm missing. Run as root: apt-get install -y --no-install-recommends npm" >&2
+    exit 1
+  fi
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends npm
+fi
+installed=$(sed -n 's/^ *"version": "\(.*\)",*$/\1/p' "$tools/node_modules/@action-validator/cli/package.json" 2>/dev/null || true)
+if [ "$installed" != "$validator_version" ]; then
+  mkdir -p "$tools"
+  npm install --prefix "$tools" --no-save --no-audit --no-fund --loglevel=error \
+    "@action-validator/cli@$validator_version" "@action-validator/core@$validator_version"
+fi
+
+status=0
+shopt -s nullglob
+workflows=(.github/workflows/*.yml .github/workflows/*.yaml)
+[ ${#workflows[@]} -gt 0 ] || { echo "check-hosted-ci: no workflow in .github/workflows" >&2; exit 1; }
+for f in "${workflows[@]}"; do
+  if "$validator" "$f" > "$tools/validator.out" 2>&1; then
+    echo "$f: valid workflow"
+  else
+    cat "$tools/validator.out"
+    echo "$f: not a valid workflow"
+    status=1
+  fi
+  # owner/repo@<40 hex digits>, or a workflow of this repository.
+  while read -r line; do
+    echo "$f: action not pinned to a full commit: $line"
+    status=1
+  done < <(grep -nE '^[[:space:]-]*uses:' "$f" | grep -vE 'uses:[[:space:]]*(\./|[^@[:space:]]+@[0-9a-f]{40}([[:space:]]|$))' || true)
+done
+
+imgui=$(sed -n 's/^set(ROTAVO_IMGUI_VERSION \(.*\))$/\1/p' cmake/Dependencies.cmake)
+if node -e '
+  const m = JSON.parse(require("fs").readFileSync("vcpkg.json", "utf8"));
+  const o = (m.overrides || []).find(o => o.name === "imgui");
+  if (!o || o.version !== process.argv[1]) {
+    console.log(`vcpkg.json: Dear ImGui is overridden to ${o ? o.version : "nothing"}, not ${process.argv[1]}`);
+    process.exit(1);
+  }
+  if (!/^[0-9a-f]{40}$/.test(m["builtin-baseline"] || "")) {
+    console.log("vcpkg.json: builtin-baseline is not a vcpkg commit");
+    process.exit(1);
+  }' "$imgui"; then
+  echo "vcpkg.json: parses; Dear ImGui $imgui"
+else
+  status=1
+fi
+
+if cmake --list-presets=all > "$tools/presets.out" 2>&1; then
+  echo "CMakePresets.json: read by cmake"
+else
+  cat "$tools/presets.out"
+  status=1
+fi
+exit $status
