@@ -44,6 +44,15 @@ CORVEX_PLUGIN_API Corvex::Plugin::PluginDescriptor exports = {
 
 void Rotavo::onLoad()
 {
+    // A module that stays loaded keeps these between plugin objects: a new object
+    // starts from the values a freshly loaded module holds.
+    pluginEnabled = true;
+    presetLocked = false;
+    serverReady = false;
+    mapLoading = false;
+    countArmed = true;
+    timeTicks = 0;
+
     consoleHandle = consoleManager;
     registerSettings();
     loadHooks();

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "game_events.h"
-#include "module_file.h"
 #include "script.h"
 #include "support/plugin_fixture.h"
 
@@ -297,18 +296,16 @@ TEST_F(MatchTest, HooksTheSixEventsInOrder)
                                         ev::kAddListeners, ev::kRenamePreset}));
 }
 
-// rv_enabled already off when onLoad runs: the module stays in memory across a
-// restart, so its flag still holds the off the enable callback set.
+// rv_enabled already off when onLoad reaches its hooks: a host that runs a change
+// callback as it is attached, on a variable that already holds 0.
 TEST_F(MatchTest, DisabledAtStartHooksNothingForGood)
 {
-    std::string error;
-    auto pinned = corvex::sim::ModuleFile::open(modulePath(), error);
-    ASSERT_NE(pinned, nullptr) << error;
-
-    start();
-    console("rv_enabled 0");
+    host().setGarage({"Alpha", "Bravo", "Charlie", "Delta"});
+    host().registerCvar(0, "rv_enabled", "0", "", true, true, 0.0f, true, 1.0f, true);
+    host().setRunCallbackWhenAttached(true);
+    load();
+    console("ChangeMode 1");
     console("game_range 0");
-    restart();
     EXPECT_TRUE(host().hookedEvents().empty());
 
     console("rv_enabled 1");
@@ -323,6 +320,8 @@ TEST_F(MatchTest, DisabledAtStartHooksNothingForGood)
     run("event preload");
     console("ChangePreset");
     EXPECT_EQ(host().equippedIndex(), 1);
+    // The variable is not the plugin's: the plugin's callback on it goes before the module.
+    host().removeCvar("rv_enabled");
 }
 
 } // namespace

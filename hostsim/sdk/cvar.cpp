@@ -101,9 +101,15 @@ void CVarWrapper::addOnValueChanged(ChangeCallback callback)
     auto hostLock = Host::get().enterHost();
     if (!record_ || !callback)
         return;
-    std::lock_guard lock(record_->mutex);
-    auto callbacks = record_->callbacks ? std::make_shared<std::vector<ChangeCallback>>(*record_->callbacks)
-                                        : std::make_shared<std::vector<ChangeCallback>>();
-    callbacks->push_back(std::move(callback));
-    record_->callbacks = std::move(callbacks);
+    std::string value;
+    {
+        std::lock_guard lock(record_->mutex);
+        auto callbacks = record_->callbacks ? std::make_shared<std::vector<ChangeCallback>>(*record_->callbacks)
+                                            : std::make_shared<std::vector<ChangeCallback>>();
+        callbacks->push_back(callback);
+        record_->callbacks = std::move(callbacks);
+        value = record_->value;
+    }
+    if (Host::get().runCallbackWhenAttached())
+        callback(value, *this);
 }

@@ -39,12 +39,15 @@ void Host::reset()
         equipCount_ = 0;
         reportedEquippedIndex_.reset();
         strict_ = false;
+        runCallbackWhenAttached_ = false;
     }
     for (auto& r : cvars) {
         std::lock_guard lock(r->mutex);
         r->callbacks.reset();
     }
 }
+
+void Host::setRunCallbackWhenAttached(bool run) { runCallbackWhenAttached_ = run; }
 
 std::shared_ptr<PluginSession> Host::openSession(const std::string& pluginName)
 {

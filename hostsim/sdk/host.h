@@ -46,6 +46,12 @@ public:
     void setReportedEquippedIndex(std::optional<int> index);
     std::optional<int> reportedEquippedIndex() const;
 
+    // Plays a host that runs a change callback once as it is attached, with the
+    // variable's value then: a plugin's callback can run before its onLoad returns.
+    // Off until set; reset() turns it off.
+    void setRunCallbackWhenAttached(bool run);
+    bool runCallbackWhenAttached() const { return runCallbackWhenAttached_; }
+
     // --- plugin sessions ---
     std::shared_ptr<PluginSession> openSession(const std::string& pluginName);
     // Drops every registration, cvar and queued task of the session.
@@ -161,6 +167,7 @@ private:
     // Strict mode's lock: never taken while mutex_ is held, so the two cannot cross.
     std::recursive_mutex hostLock_;
     std::atomic<bool> strict_{false};
+    std::atomic<bool> runCallbackWhenAttached_{false};
     std::optional<int> reportedEquippedIndex_;
     uint64_t nextSession_ = 1;
     std::vector<std::string> console_;
