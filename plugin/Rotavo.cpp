@@ -3,6 +3,7 @@
 #include "Rotavo.h"
 
 #include "module_state.h"
+#include "names.h"
 #include "rotavo_version.h"
 
 // Module-wide values. At unload they are released in reverse order:
@@ -62,8 +63,8 @@ void Rotavo::onLoad()
 
 void Rotavo::onUnload()
 {
-    CVarWrapper gameCount = consoleManager->getCvar("game_count");
-    CVarWrapper presetStore = consoleManager->getCvar("PresetStore");
+    CVarWrapper gameCount = consoleManager->getCvar(rotavo::kGameCountVar);
+    CVarWrapper presetStore = consoleManager->getCvar(rotavo::kPresetStoreVar);
     gameCount.setValue(0);
     // With no presets read yet there is no selection to store: keep what is kept.
     // The text is taken under the lock and written after it, as no host call is made

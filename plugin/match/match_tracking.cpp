@@ -4,6 +4,7 @@
 
 #include "../Rotavo.h"
 #include "../module_state.h"
+#include "../names.h"
 
 bool serverReady = false;
 bool mapLoading = false;
@@ -37,7 +38,7 @@ void Rotavo::countMatchTime()
     if (presetLocked)
         return;
     ServerWrapper server = gameGateway->GetCurrentGameState();
-    CVarWrapper gameCount = consoleManager->getCvar("game_count");
+    CVarWrapper gameCount = consoleManager->getCvar(rotavo::kGameCountVar);
     if (!server)
         return;
     if (server.GetGameCar().IsNull())
@@ -62,8 +63,8 @@ void Rotavo::checkGameCount()
         timeTicks = 0;
         countArmed = true;
     }
-    CVarWrapper gameRange = consoleManager->getCvar("game_range");
-    CVarWrapper gameCount = consoleManager->getCvar("game_count");
+    CVarWrapper gameRange = consoleManager->getCvar(rotavo::kGameRangeVar);
+    CVarWrapper gameCount = consoleManager->getCvar(rotavo::kGameCountVar);
     if (presetLocked)
         gameCount.setValue(0);
     if (gameCount.getIntValue() >= gameRange.getIntValue()) {
