@@ -67,8 +67,8 @@ void Rotavo::onUnload()
     CVarWrapper presetStore = consoleManager->getCvar(rotavo::kPresetStoreVar);
     gameCount.setValue(0);
     // With no presets read yet there is no selection to store: keep what is kept.
-    // The text is taken under the lock and written after it, as no host call is made
-    // while it is held.
+    // The text is encoded under the lock and written after it, as no host call is
+    // made while it is held.
     std::string text;
     bool none;
     {

@@ -22,6 +22,10 @@ bool excludedOffline(int playlistId) { return playlistId == 9 || (playlistId >= 
 
 void Rotavo::loadHooks()
 {
+    // onLoad set the flag on before registering rv_enabled; it is off here only when
+    // the host ran the enable callback with 0 on attaching it, as a host handing a
+    // new callback the current value does. The plugin then hooks nothing, and
+    // switching it on later adds no hook.
     if (!pluginEnabled)
         return;
     auto& gw = *gameGateway;

@@ -126,9 +126,8 @@ void Rotavo::updatePresetList()
     storeTextBeingWritten = nullptr;
 }
 
-std::string Rotavo::encodePresetStore()
+std::string Rotavo::encodePresetStore() const
 {
-    std::lock_guard lock(presetMutex);
     std::string text;
     text.reserve(presetNames.size());
     for (const auto& name : presetNames) {

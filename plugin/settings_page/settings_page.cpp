@@ -84,6 +84,9 @@ void Rotavo::RenderSettings()
     tooltip("Shuffles presets randomly.");
     bool cycleClicked = ImGui::RadioButton("Cycle Presets", cycle && !shuffleClicked);
     tooltip("Cycles through presets in garage order.");
+    // Written in every frame, clicked or not: whatever text was set at the console,
+    // the variable then holds the 0 or 1 the buttons show, and the next switch and
+    // the kept value agree with the page.
     changeMode.setValue(cycleClicked ? 1 : shuffleClicked ? 0 : (cycle ? 1 : 0));
 
     if (ImGui::Button("Change Preset")) {
