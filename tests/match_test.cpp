@@ -232,6 +232,15 @@ const Sequence kSequences[] = {
          {"match online", 0, 4, 5, 5},
          {"match online", 0, 1, 6, 6},
      }},
+    // The largest count a variable holds: a counted match leaves it there, and the
+    // next map load still switches.
+    {"count_at_int_max",
+     {"game_count 2147483647"},
+     {
+         {"state match online", 2147483647, 0, 0, 0},
+         {"event tick 60", 2147483647, 0, 0, 0},
+         {"event preload", 0, 1, 1, 1},
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Match, MatchSequence, ::testing::ValuesIn(kSequences),

@@ -243,7 +243,11 @@ TEST_F(BaseClassExports, ShareTakeOverAndRelease)
 
     EXPECT_EQ(moveAssign(d.bytes, c.bytes), d.bytes); // d's old shares released, c's taken over
     EXPECT_FALSE(c.get().consoleManager);
+    EXPECT_FALSE(c.get().gameGateway);
+    EXPECT_EQ(d.get().consoleManager, console);
+    EXPECT_EQ(d.get().gameGateway, gateway);
     EXPECT_EQ(console.use_count(), 3);
+    EXPECT_EQ(gateway.use_count(), 3);
 
     for (Storage* s : {&a, &b, &c, &d})
         destroy(s->bytes);
