@@ -208,13 +208,6 @@ ServerWrapper GameWrapper::GetCurrentGameState() const
     return ServerWrapper(Host::get().currentMatch());
 }
 
-LoadoutSaveWrapper GameWrapper::GetUserLoadoutSave() const
-{
-    auto hostLock = Host::get().enterHost();
-    Host& host = Host::get();
-    return host.loadoutSaveAvailable() ? LoadoutSaveWrapper(host.garage()) : LoadoutSaveWrapper();
-}
-
 ActorWrapper::ActorWrapper(std::shared_ptr<const corvex::sdk::MatchRecord> match) : match_(std::move(match)) {}
 
 GameSettingPlaylistWrapper::GameSettingPlaylistWrapper(std::shared_ptr<const corvex::sdk::MatchRecord> match)
