@@ -15,7 +15,7 @@
 
 #include "Rotavo.h"
 #include "sdk/host.h"
-#include "sdk/kept_values.h"
+#include "sdk/kept_values_text.h"
 
 namespace rotavo_fuzz {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sdk/kept_values.h"
+#include "sdk/kept_values_text.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "corvex/cvar_manager_wrapper.h"
 #include "corvex/export.h"
 #include "corvex/game_wrapper.h"
-#include "kept_values.h"
+#include "kept_values_text.h"
 #include "records.h"
 
 namespace corvex::sdk {

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "kept_values.h"
+#include "kept_values_text.h"
 
 namespace corvex::sdk {
 
