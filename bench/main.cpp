@@ -2,6 +2,7 @@
 // baseline from the same run, with the goal where one is set.
 
 #include <cstdio>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,55 +64,105 @@ const Goal goals[] = {
     {"presetFilter/plugin/10000", 2.0},
 };
 
-std::string goalText(double ratio, double maxRatio)
-{
-    return (ratio <= maxRatio ? "met, <= " : "MISSED, <= ") + std::to_string(maxRatio).substr(0, 4) + "x";
-}
+std::string goalText(double maxRatio) { return "<= " + std::to_string(maxRatio).substr(0, 4) + "x"; }
 
 double nanoseconds(const Figure& f) { return f.cpuTime * 1e9 / benchmark::GetTimeUnitMultiplier(f.unit); }
 
-} // namespace
+// One line of the summary: a plugin figure against its baseline, or against
+// another figure where a goal says so.
+struct Row {
+    std::string name;
+    double plugin, baseline, ratio;
+    double pluginAllocs, baselineAllocs;
+    const Goal* goal;
+};
 
-int main(int argc, char** argv)
+std::vector<Row> rowsOf(const std::map<std::string, Figure>& figures)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    std::printf("\n%-30s %12s %12s %8s %22s  %s\n", "plugin / baseline (CPU time)", "plugin ns", "baseline ns", "ratio",
-                "allocs/iter (p / b)", "goal");
-    for (const auto& [name, figure] : reporter.figures) {
+    std::vector<Row> rows;
+    auto add = [&](std::string shown, const Figure& plugin, const Figure& base, const Goal* goal) {
+        double ratio = nanoseconds(plugin) / nanoseconds(base);
+        rows.push_back(Row{std::move(shown), nanoseconds(plugin), nanoseconds(base), ratio, plugin.allocsPerIter,
+                           base.allocsPerIter, goal});
+    };
+    for (const auto& [name, figure] : figures) {
         auto at = name.find("/plugin");
         if (at == std::string::npos)
             continue;
         std::string baselineName = name;
         baselineName.replace(at, 7, "/baseline");
-        auto base = reporter.figures.find(baselineName);
-        if (base == reporter.figures.end())
+        auto base = figures.find(baselineName);
+        if (base == figures.end())
             continue;
-        const Figure& plugin = figure;
-        double ratio = nanoseconds(plugin) / nanoseconds(base->second);
-        std::string goal;
+        const Goal* goal = nullptr;
         for (const Goal& g : goals)
             if (name == g.name && !g.against)
-                goal = goalText(ratio, g.maxRatio);
+                goal = &g;
         std::string shown = name;
         shown.erase(at, 7);
-        std::printf("%-30s %12.1f %12.1f %7.2fx %10.2f / %9.2f  %s\n", shown.c_str(), nanoseconds(plugin),
-                    nanoseconds(base->second), ratio, plugin.allocsPerIter, base->second.allocsPerIter, goal.c_str());
+        add(shown, figure, base->second, goal);
     }
     for (const Goal& g : goals) {
         if (!g.against)
             continue;
-        auto plugin = reporter.figures.find(g.name), base = reporter.figures.find(g.against);
-        if (plugin == reporter.figures.end() || base == reporter.figures.end())
-            continue;
-        double ratio = nanoseconds(plugin->second) / nanoseconds(base->second);
-        std::printf("%s / %s: %.1f / %.1f ns, %.2fx  %s\n", g.name, g.against, nanoseconds(plugin->second),
-                    nanoseconds(base->second), ratio, goalText(ratio, g.maxRatio).c_str());
+        auto plugin = figures.find(g.name), base = figures.find(g.against);
+        if (plugin != figures.end() && base != figures.end())
+            add(std::string(g.name) + " / " + g.against, plugin->second, base->second, &g);
     }
+    return rows;
+}
+
+void printPlain(const std::vector<Row>& rows)
+{
+    std::printf("\n%-30s %12s %12s %8s %22s  %s\n", "plugin / baseline (CPU time)", "plugin ns", "baseline ns", "ratio",
+                "allocs/iter (p / b)", "goal");
+    for (const Row& r : rows) {
+        std::string goal;
+        if (r.goal)
+            goal = (r.ratio <= r.goal->maxRatio ? "met, " : "MISSED, ") + goalText(r.goal->maxRatio);
+        std::printf("%-30s %12.1f %12.1f %7.2fx %10.2f / %9.2f  %s\n", r.name.c_str(), r.plugin, r.baseline, r.ratio,
+                    r.pluginAllocs, r.baselineAllocs, goal.c_str());
+    }
+}
+
+void printMarkdown(const std::vector<Row>& rows)
+{
+    std::printf("| Figure | Plugin (ns) | Baseline (ns) | Ratio | Goal | Met |\n");
+    std::printf("|---|---:|---:|---:|---|---|\n");
+    for (const Row& r : rows)
+        std::printf("| %s | %.1f | %.1f | %.2fx | %s | %s |\n", r.name.c_str(), r.plugin, r.baseline, r.ratio,
+                    r.goal ? goalText(r.goal->maxRatio).c_str() : "",
+                    r.goal ? (r.ratio <= r.goal->maxRatio ? "met" : "not met") : "");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // --markdown: the summary alone on standard output, as a Markdown table; the
+    // benchmarks' own lines go to standard error.
+    bool markdown = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--markdown")
+            markdown = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    if (markdown)
+        reporter.SetOutputStream(&std::cerr);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::vector<Row> rows = rowsOf(reporter.figures);
+    if (markdown)
+        printMarkdown(rows);
+    else
+        printPlain(rows);
     return 0;
 }

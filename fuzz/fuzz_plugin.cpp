@@ -10,26 +10,9 @@ extern "C" void deleteMe();
 
 namespace rotavo_fuzz {
 
-namespace {
-
-// The module-wide values a freshly opened module holds.
-void startModuleValuesOver()
-{
-    pluginEnabled = true;
-    presetLocked = false;
-    serverReady = false;
-    mapLoading = false;
-    countArmed = true;
-    timeTicks = 0;
-    consoleHandle.reset();
-}
-
-} // namespace
-
 FuzzPlugin::FuzzPlugin()
 {
     host().reset(); // no data folder: the host itself keeps nothing on disk
-    startModuleValuesOver();
 }
 
 FuzzPlugin::~FuzzPlugin()
@@ -57,7 +40,7 @@ void FuzzPlugin::unload()
     owner_.reset();
     host().closeSession(*session_);
     session_.reset();
-    startModuleValuesOver();
+    consoleHandle.reset(); // as the module's unload releases it
 }
 
 // As Host::assignKeptValues does with the file's values.

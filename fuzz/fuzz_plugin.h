@@ -4,9 +4,8 @@
 // host's loader does it. The plugin's sources are compiled in rather than opened
 // as a module: libFuzzer keeps pointers into the coverage counters of every
 // library it has seen, so a module closed between inputs would leave them
-// dangling. A module that is never closed would instead carry its module-wide
-// values from one input to the next; here each load starts them over, as a
-// fresh module would.
+// dangling. The module-wide values the plugin's onLoad starts over itself; the
+// console handle, which only a module's unload releases, unload() releases here.
 
 #include <memory>
 #include <string>
@@ -16,7 +15,7 @@
 
 #include "Rotavo.h"
 #include "sdk/host.h"
-#include "sdk/kept_values.h"
+#include "sdk/kept_values_text.h"
 
 namespace rotavo_fuzz {
 
@@ -31,7 +30,7 @@ public:
     // getPlugin, the handles, onLoad, then the kept values, as the loader does.
     void load();
     // onUnload, the kept values stored, deleteMe, the registrations dropped, and
-    // the module-wide values back to their start values.
+    // the console handle released, as closing the module would.
     void unload();
     bool loaded() const { return owner_ != nullptr; }
     Rotavo& rotavo() { return static_cast<Rotavo&>(*owner_); }

@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "fuzz_plugin.h"
-#include "sdk/kept_values.h"
+#include "sdk/kept_values_text.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "Rotavo.h"
 
 #include "module_state.h"
+#include "names.h"
 #include "rotavo_version.h"
 
 // Module-wide values. At unload they are released in reverse order:
@@ -44,6 +45,15 @@ CORVEX_PLUGIN_API Corvex::Plugin::PluginDescriptor exports = {
 
 void Rotavo::onLoad()
 {
+    // A module that stays loaded keeps these between plugin objects: a new object
+    // starts from the values a freshly loaded module holds.
+    pluginEnabled = true;
+    presetLocked = false;
+    serverReady = false;
+    mapLoading = false;
+    countArmed = true;
+    timeTicks = 0;
+
     consoleHandle = consoleManager;
     registerSettings();
     loadHooks();
@@ -53,12 +63,12 @@ void Rotavo::onLoad()
 
 void Rotavo::onUnload()
 {
-    CVarWrapper gameCount = consoleManager->getCvar("game_count");
-    CVarWrapper presetStore = consoleManager->getCvar("PresetStore");
+    CVarWrapper gameCount = consoleManager->getCvar(rotavo::kGameCountVar);
+    CVarWrapper presetStore = consoleManager->getCvar(rotavo::kPresetStoreVar);
     gameCount.setValue(0);
     // With no presets read yet there is no selection to store: keep what is kept.
-    // The text is taken under the lock and written after it, as no host call is made
-    // while it is held.
+    // The text is encoded under the lock and written after it, as no host call is
+    // made while it is held.
     std::string text;
     bool none;
     {

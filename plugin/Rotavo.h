@@ -20,13 +20,10 @@ public:
     std::map<std::string, bool> presetEnabled;
     // The player's presets in garage order: position i is the game's preset number i.
     std::vector<std::string> presetNames;
-    // The positions in presetNames of the names holding a line break, in order: their
-    // lines on the settings page are taller than the others.
-    std::vector<uint32_t> presetNamesWithLineBreak;
-
     // Serialises every use of presetNames and presetEnabled between the game
-    // thread and the drawing pass.
-    std::recursive_mutex presetMutex;
+    // thread and the drawing pass. Never held across a host call, and never taken
+    // twice: a host call can run the plugin's own callbacks, which take it.
+    std::mutex presetMutex;
     // Go up at every change of presetNames (the first) and of presetEnabled (the
     // second), under presetMutex: the settings page keeps what it works out from them
     // until they move. Code that writes the two structures directly moves them too.
@@ -42,14 +39,10 @@ public:
     std::string GetMenuTitle() override;
     void SetUiContext(uintptr_t ctx) override;
 
-    void loadHooks();
-    void updatePresetList();
-    std::string encodePresetStore();
-    void loadPresetStore(CVarWrapper cvar);
-    void reloadPresetStore();
-    void changePreset();
-
 private:
+    // The positions in presetNames of the names holding a line break, in order: their
+    // lines on the settings page are taller than the others.
+    std::vector<uint32_t> presetNamesWithLineBreak;
     // The PresetStore text updatePresetList is writing, while it writes it, and the
     // thread writing it; both guarded by presetMutex.
     const std::string* storeTextBeingWritten = nullptr;
@@ -60,6 +53,13 @@ private:
     // Guarded by presetMutex; used by the drawing pass only.
     PresetView presetView;
 
+    void loadHooks();
+    void updatePresetList();
+    // The stored text of the selection; the caller holds presetMutex.
+    std::string encodePresetStore() const;
+    void loadPresetStore(CVarWrapper cvar);
+    void reloadPresetStore();
+    void changePreset();
     void registerSettings();
     void countMatchTime();
     void checkGameCount();

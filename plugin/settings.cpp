@@ -3,26 +3,30 @@
 #include "Rotavo.h"
 
 #include "module_state.h"
+#include "names.h"
 
 void Rotavo::registerSettings()
 {
     auto& cm = *consoleManager;
 
-    CVarWrapper enabled = cm.registerCvar("rv_enabled", "1", "Enable Rotavo", true, true, 0.0f, true, 1.0f, true);
+    CVarWrapper enabled =
+        cm.registerCvar(rotavo::kEnabledVar, "1", "Enable Rotavo", true, true, 0.0f, true, 1.0f, true);
     enabled.addOnValueChanged([](std::string, CVarWrapper cvar) { pluginEnabled = cvar.getBoolValue(); });
 
-    cm.registerCvar("game_range", "3", "Number of games before swapping presets", true, false, 0.0f, false, 0.0f, true);
-    cm.registerCvar("game_count", "0", "Current game count", true, false, 0.0f, false, 0.0f, true);
+    cm.registerCvar(rotavo::kGameRangeVar, "3", "Number of games before swapping presets", true, false, 0.0f, false,
+                    0.0f, true);
+    cm.registerCvar(rotavo::kGameCountVar, "0", "Current game count", true, false, 0.0f, false, 0.0f, true);
 
-    CVarWrapper lock = cm.registerCvar("LockPreset", "0", "Lock current preset", true, true, 0.0f, true, 1.0f, true);
+    CVarWrapper lock =
+        cm.registerCvar(rotavo::kLockPresetVar, "0", "Lock current preset", true, true, 0.0f, true, 1.0f, true);
     lock.addOnValueChanged([](std::string, CVarWrapper cvar) { presetLocked = cvar.getBoolValue(); });
 
-    cm.registerCvar("ChangeMode", "0", "Change mode", true, true, 0.0f, true, 1.0f, true);
+    cm.registerCvar(rotavo::kChangeModeVar, "0", "Change mode", true, true, 0.0f, true, 1.0f, true);
 
-    CVarWrapper store =
-        cm.registerCvar("PresetStore", "", "Stores preset info across sessions.", true, false, 0.0f, false, 0.0f, true);
+    CVarWrapper store = cm.registerCvar(rotavo::kPresetStoreVar, "", "Stores preset info across sessions.", true, false,
+                                        0.0f, false, 0.0f, true);
     store.addOnValueChanged([this](std::string, CVarWrapper cvar) { loadPresetStore(cvar); });
 
     cm.registerNotifier(
-        "ChangePreset", [this](std::vector<std::string>) { changePreset(); }, "", 0);
+        rotavo::kChangePresetCommand, [this](std::vector<std::string>) { changePreset(); }, "", 0);
 }

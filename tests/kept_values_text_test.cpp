@@ -11,7 +11,7 @@
 #include <gmock/gmock.h>
 
 #include "script.h"
-#include "sdk/kept_values.h"
+#include "sdk/kept_values_text.h"
 #include "support/plugin_fixture.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "game_events.h"
-#include "module_file.h"
 #include "script.h"
 #include "support/plugin_fixture.h"
 
@@ -233,6 +232,15 @@ const Sequence kSequences[] = {
          {"match online", 0, 4, 5, 5},
          {"match online", 0, 1, 6, 6},
      }},
+    // The largest count a variable holds: a counted match leaves it there, and the
+    // next map load still switches.
+    {"count_at_int_max",
+     {"game_count 2147483647"},
+     {
+         {"state match online", 2147483647, 0, 0, 0},
+         {"event tick 60", 2147483647, 0, 0, 0},
+         {"event preload", 0, 1, 1, 1},
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Match, MatchSequence, ::testing::ValuesIn(kSequences),
@@ -297,18 +305,16 @@ TEST_F(MatchTest, HooksTheSixEventsInOrder)
                                         ev::kAddListeners, ev::kRenamePreset}));
 }
 
-// rv_enabled already off when onLoad runs: the module stays in memory across a
-// restart, so its flag still holds the off the enable callback set.
+// rv_enabled already off when onLoad reaches its hooks: a host that runs a change
+// callback as it is attached, on a variable that already holds 0.
 TEST_F(MatchTest, DisabledAtStartHooksNothingForGood)
 {
-    std::string error;
-    auto pinned = corvex::sim::ModuleFile::open(modulePath(), error);
-    ASSERT_NE(pinned, nullptr) << error;
-
-    start();
-    console("rv_enabled 0");
+    host().setGarage({"Alpha", "Bravo", "Charlie", "Delta"});
+    host().registerCvar(0, "rv_enabled", "0", "", true, true, 0.0f, true, 1.0f, true);
+    host().setRunCallbackWhenAttached(true);
+    load();
+    console("ChangeMode 1");
     console("game_range 0");
-    restart();
     EXPECT_TRUE(host().hookedEvents().empty());
 
     console("rv_enabled 1");
@@ -323,6 +329,8 @@ TEST_F(MatchTest, DisabledAtStartHooksNothingForGood)
     run("event preload");
     console("ChangePreset");
     EXPECT_EQ(host().equippedIndex(), 1);
+    // The variable is not the plugin's: the plugin's callback on it goes before the module.
+    host().removeCvar("rv_enabled");
 }
 
 } // namespace

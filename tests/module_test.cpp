@@ -245,7 +245,11 @@ TEST_F(BaseClassExports, ShareTakeOverAndRelease)
 
     EXPECT_EQ(moveAssign(d.bytes, c.bytes), d.bytes); // d's old shares released, c's taken over
     EXPECT_FALSE(c.get().consoleManager);
+    EXPECT_FALSE(c.get().gameGateway);
+    EXPECT_EQ(d.get().consoleManager, console);
+    EXPECT_EQ(d.get().gameGateway, gateway);
     EXPECT_EQ(console.use_count(), 3);
+    EXPECT_EQ(gateway.use_count(), 3);
 
     for (Storage* s : {&a, &b, &c, &d})
         destroy(s->bytes);
@@ -296,6 +300,56 @@ TEST_F(Lifecycle, ConsoleHandleOutlivesDeleteMeUntilTheModuleCloses)
     host().closeSession(*session);
     m.reset();
     EXPECT_TRUE(watch.expired());
+}
+
+// A host that keeps the module loaded and creates the plugin again: the new object
+// starts as one in a freshly loaded module does, whatever the old one left behind.
+TEST_F(Lifecycle, APluginCreatedAgainInAModuleThatStayedLoadedStartsOver)
+{
+    std::string error;
+    auto m = ModuleFile::open(modulePath(), error);
+    ASSERT_TRUE(m) << error;
+    auto* desc = static_cast<const PluginDescriptor*>(m->symbol("exports"));
+    host().setGarage({"Alpha", "Bravo"});
+    host().setMatch({.online = true});
+    auto start = [&] {
+        auto session = host().openSession("Rotavo");
+        CorvexPlugin& object = **desc->createFn();
+        object.consoleManager = std::make_shared<CVarManagerWrapper>(session);
+        object.gameGateway = std::make_shared<GameWrapper>(session);
+        object.onLoad();
+        return session;
+    };
+    auto stop = [&](const std::shared_ptr<corvex::sdk::PluginSession>& session) {
+        (*desc->createFn())->onUnload();
+        desc->destroyFn();
+        host().closeSession(*session);
+    };
+
+    // The first object ends in the middle of a map load, after a ready-up, with a
+    // match counted and the clock run on, locked and switched off.
+    auto first = start();
+    raise("preload");
+    raise("ready");
+    raise("tick", 119);
+    ASSERT_EQ(cvarInt("game_count"), 1);
+    console("LockPreset 1");
+    console("rv_enabled 0");
+    stop(first);
+
+    auto second = start();
+    EXPECT_EQ(host().hookedEvents().size(), 6u) << "switched off by the old object";
+    host().addPreset("Charlie");
+    raise("listeners");
+    EXPECT_EQ(cvar("PresetStore"), "111") << "the old ready-up or map load refused the rebuild";
+    raise("tick");
+    EXPECT_EQ(cvarInt("game_count"), 0) << "the old clock counted on";
+    raise("tick", 59);
+    EXPECT_EQ(cvarInt("game_count"), 1) << "the old lock or spent counter stopped the count";
+    uint64_t equips = host().equipCount();
+    console("ChangePreset");
+    EXPECT_EQ(host().equipCount(), equips + 1) << "the old map load refused the switch";
+    stop(second);
 }
 
 TEST_F(Lifecycle, UnloadUnmapsTheModuleAndAReloadStartsOver)

@@ -214,6 +214,17 @@ TEST_F(PageTest, ThePageDrawsThePluginLoadedAgainInTheSameContext)
     EXPECT_TRUE(rotavo().presetEnabled.at("Alpha"));
 }
 
+// Only the empty name needs a label of its own: a name of one character is its label.
+TEST_F(PageTest, OneCharacterNameIsItsCheckBoxLabel)
+{
+    host().setGarage({"Z", "Bravo"});
+    load();
+    page().frame();
+    EXPECT_THAT(lines(), ::testing::Contains("[x] Z"));
+    click("Z");
+    EXPECT_FALSE(rotavo().presetEnabled.at("Z"));
+}
+
 TEST_F(PageTest, EqualNamesFarApartAreOneCheckBox)
 {
     std::vector<std::string> garage = {"Alpha"};

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -119,6 +120,35 @@ const EditCase kEdits[] = {
 
 INSTANTIATE_TEST_SUITE_P(Presets, GarageEdit, ::testing::ValuesIn(kEdits),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// A name that sorts before every ticked one, added or given while the plugin runs:
+// it comes in ticked beside the others, and the cycle reaches it.
+TEST_F(PresetTest, NewNameSortingFirstJoinsTheSelectionAndCanBePicked)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Host&)> edit;
+        const char* event;
+        std::string stored;
+        int picked;
+    };
+    const Case cases[] = {
+        {"added", [](Host& h) { h.addPreset("Aaron"); }, "listeners", "01111", 4},
+        {"renamed", [](Host& h) { h.renamePreset(0, "Aaron"); }, "rename", "1111", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start({"Bravo", "Charlie", "Delta", "Echo"}, "0111");
+        console("ChangeMode 1");
+        c.edit(host());
+        raise(c.event);
+        EXPECT_EQ(cvar("PresetStore"), c.stored);
+        wear(3);
+        console("ChangePreset");
+        EXPECT_EQ(worn(), c.picked);
+        unload();
+    }
+}
 
 // --- the stored text typed at the console ---
 
@@ -531,6 +561,33 @@ TEST_F(PresetTest, ReportedWornNumberOutsideListCycleStartsAtFirst)
         console("game_count 5");
         console("ChangePreset");
         EXPECT_EQ(worn(), 1);
+        EXPECT_EQ(cvar("game_count"), "0");
+    }
+}
+
+// The game has a fifth preset the list lacks (added without AddListeners), named
+// like a ticked one. The cycle still runs over the list's numbers: past its last,
+// or from a worn number the game reports outside it, the next is 0.
+TEST_F(PresetTest, CycleRunsOverTheListWhenTheGameHasMore)
+{
+    start(kFour, "1010");
+    console("ChangeMode 1");
+    host().addPreset("Charlie");
+    struct Case {
+        int worn;
+        std::optional<int> reported;
+        int picked;
+    };
+    const Case cases[] = {
+        {3, {}, 0}, {4, {}, 0}, {1, {}, 2}, {3, 6, 0}, {3, -1, 0}, {3, -3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("worn " + std::to_string(c.worn) + " reported " + std::to_string(c.reported.value_or(c.worn)));
+        wear(c.worn);
+        host().setReportedEquippedIndex(c.reported);
+        console("game_count 5");
+        console("ChangePreset");
+        EXPECT_EQ(worn(), c.picked);
         EXPECT_EQ(cvar("game_count"), "0");
     }
 }

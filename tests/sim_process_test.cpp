@@ -20,7 +20,7 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
-#include "sdk/kept_values.h"
+#include "sdk/kept_values_text.h"
 #include "support/plugin_fixture.h"
 
 namespace {

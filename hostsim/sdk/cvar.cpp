@@ -1,4 +1,5 @@
-// Settings variables: values, bounds and change callbacks.
+// Settings variables: the host's registry of them, and the handle's values,
+// bounds and change callbacks.
 
 #include <algorithm>
 
@@ -48,6 +49,67 @@ void assign(CVarRecord& r, std::string text)
 }
 
 } // namespace
+
+namespace corvex::sdk {
+
+CVarWrapper Host::registerCvar(uint64_t owner, std::string name, std::string defaultValue, std::string description,
+                               bool searchable, bool hasMin, float min, bool hasMax, float max, bool saveToCfg)
+{
+    std::lock_guard lock(mutex_);
+    if (auto existing = findRecord(name))
+        return CVarWrapper(existing);
+    auto r = std::make_shared<CVarRecord>();
+    r->owner = owner;
+    r->name = std::move(name);
+    r->value = defaultValue;
+    r->defaultValue = std::move(defaultValue);
+    r->description = std::move(description);
+    r->searchable = searchable;
+    r->hasMin = hasMin;
+    r->min = min;
+    r->hasMax = hasMax;
+    r->max = max;
+    r->saveToCfg = saveToCfg;
+    cvars_.push_back(r);
+    return CVarWrapper(r);
+}
+
+std::shared_ptr<CVarRecord> Host::findRecord(const std::string& name) const
+{
+    std::lock_guard lock(mutex_);
+    for (auto& r : cvars_)
+        if (r->name == name)
+            return r;
+    return nullptr;
+}
+
+CVarWrapper Host::findCvar(const std::string& name) const { return CVarWrapper(findRecord(name)); }
+
+void Host::removeCvar(const std::string& name)
+{
+    std::shared_ptr<CVarRecord> removed = findRecord(name);
+    if (!removed)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        std::erase(cvars_, removed);
+    }
+    // Its callbacks are plugin code: they go now, not with the last handle.
+    std::lock_guard lock(removed->mutex);
+    removed->callbacks.reset();
+}
+
+std::vector<CVarWrapper> Host::cvars() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<CVarWrapper> out;
+    out.reserve(cvars_.size());
+    for (auto& r : cvars_)
+        out.emplace_back(r);
+    return out;
+}
+
+} // namespace corvex::sdk
 
 CVarWrapper::CVarWrapper(std::shared_ptr<CVarRecord> record) : record_(std::move(record)) {}
 
@@ -102,9 +164,15 @@ void CVarWrapper::addOnValueChanged(ChangeCallback callback)
     auto hostLock = Host::get().enterHost();
     if (!record_ || !callback)
         return;
-    std::lock_guard lock(record_->mutex);
-    auto callbacks = record_->callbacks ? std::make_shared<std::vector<ChangeCallback>>(*record_->callbacks)
-                                        : std::make_shared<std::vector<ChangeCallback>>();
-    callbacks->push_back(std::move(callback));
-    record_->callbacks = std::move(callbacks);
+    std::string value;
+    {
+        std::lock_guard lock(record_->mutex);
+        auto callbacks = record_->callbacks ? std::make_shared<std::vector<ChangeCallback>>(*record_->callbacks)
+                                            : std::make_shared<std::vector<ChangeCallback>>();
+        callbacks->push_back(callback);
+        record_->callbacks = std::move(callbacks);
+        value = record_->value;
+    }
+    if (Host::get().runCallbackWhenAttached())
+        callback(value, *this);
 }

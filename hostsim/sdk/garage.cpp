@@ -210,6 +210,14 @@ LoadoutSetWrapper ArrayWrapper<LoadoutSetWrapper>::Get(int index) const
     return garage_ ? LoadoutSetWrapper(Host::get().presetAt(index)) : LoadoutSetWrapper();
 }
 
+// The game's gateway to the garage sits with the garage it reads.
+LoadoutSaveWrapper GameWrapper::GetUserLoadoutSave() const
+{
+    auto hostLock = Host::get().enterHost();
+    Host& host = Host::get();
+    return host.loadoutSaveAvailable() ? LoadoutSaveWrapper(host.garage()) : LoadoutSaveWrapper();
+}
+
 LoadoutSaveWrapper::LoadoutSaveWrapper(std::shared_ptr<corvex::sdk::GarageRecord> garage) : garage_(std::move(garage))
 {
 }

@@ -39,12 +39,15 @@ void Host::reset()
         equipCount_ = 0;
         reportedEquippedIndex_.reset();
         strict_ = false;
+        runCallbackWhenAttached_ = false;
     }
     for (auto& r : cvars) {
         std::lock_guard lock(r->mutex);
         r->callbacks.reset();
     }
 }
+
+void Host::setRunCallbackWhenAttached(bool run) { runCallbackWhenAttached_ = run; }
 
 std::shared_ptr<PluginSession> Host::openSession(const std::string& pluginName)
 {
@@ -203,13 +206,6 @@ ServerWrapper GameWrapper::GetCurrentGameState() const
 {
     auto hostLock = Host::get().enterHost();
     return ServerWrapper(Host::get().currentMatch());
-}
-
-LoadoutSaveWrapper GameWrapper::GetUserLoadoutSave() const
-{
-    auto hostLock = Host::get().enterHost();
-    Host& host = Host::get();
-    return host.loadoutSaveAvailable() ? LoadoutSaveWrapper(host.garage()) : LoadoutSaveWrapper();
 }
 
 ActorWrapper::ActorWrapper(std::shared_ptr<const corvex::sdk::MatchRecord> match) : match_(std::move(match)) {}

@@ -18,7 +18,7 @@
 #include "corvex/cvar_manager_wrapper.h"
 #include "corvex/export.h"
 #include "corvex/game_wrapper.h"
-#include "kept_values.h"
+#include "kept_values_text.h"
 #include "records.h"
 
 namespace corvex::sdk {
@@ -46,6 +46,12 @@ public:
     // game with a broken record might (nullopt: the true number).
     void setReportedEquippedIndex(std::optional<int> index);
     std::optional<int> reportedEquippedIndex() const;
+
+    // Plays a host that runs a change callback once as it is attached, with the
+    // variable's value then: a plugin's callback can run before its onLoad returns.
+    // Off until set; reset() turns it off.
+    void setRunCallbackWhenAttached(bool run);
+    bool runCallbackWhenAttached() const { return runCallbackWhenAttached_; }
 
     // --- plugin sessions ---
     std::shared_ptr<PluginSession> openSession(const std::string& pluginName);
@@ -164,6 +170,7 @@ private:
     // Strict mode's lock: never taken while mutex_ is held, so the two cannot cross.
     std::recursive_mutex hostLock_;
     std::atomic<bool> strict_{false};
+    std::atomic<bool> runCallbackWhenAttached_{false};
     std::optional<int> reportedEquippedIndex_;
     uint64_t nextSession_ = 1;
     std::vector<std::string> console_;

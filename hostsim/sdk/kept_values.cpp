@@ -8,7 +8,7 @@
 
 #include "host.h"
 #include "kept_file.h"
-#include "kept_values.h"
+#include "kept_values_text.h"
 
 namespace corvex::sdk {
 

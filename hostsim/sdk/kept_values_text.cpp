@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "host.h"
-#include "kept_values.h"
+#include "kept_values_text.h"
 
 namespace corvex::sdk {
 

@@ -4,6 +4,7 @@
 
 #include "../Rotavo.h"
 #include "../module_state.h"
+#include "../names.h"
 
 bool serverReady = false;
 bool mapLoading = false;
@@ -21,6 +22,10 @@ bool excludedOffline(int playlistId) { return playlistId == 9 || (playlistId >= 
 
 void Rotavo::loadHooks()
 {
+    // onLoad set the flag on before registering rv_enabled; it is off here only when
+    // the host ran the enable callback with 0 on attaching it, as a host handing a
+    // new callback the current value does. The plugin then hooks nothing, and
+    // switching it on later adds no hook.
     if (!pluginEnabled)
         return;
     auto& gw = *gameGateway;
@@ -37,7 +42,7 @@ void Rotavo::countMatchTime()
     if (presetLocked)
         return;
     ServerWrapper server = gameGateway->GetCurrentGameState();
-    CVarWrapper gameCount = consoleManager->getCvar("game_count");
+    CVarWrapper gameCount = consoleManager->getCvar(rotavo::kGameCountVar);
     if (!server)
         return;
     if (server.GetGameCar().IsNull())
@@ -62,8 +67,8 @@ void Rotavo::checkGameCount()
         timeTicks = 0;
         countArmed = true;
     }
-    CVarWrapper gameRange = consoleManager->getCvar("game_range");
-    CVarWrapper gameCount = consoleManager->getCvar("game_count");
+    CVarWrapper gameRange = consoleManager->getCvar(rotavo::kGameRangeVar);
+    CVarWrapper gameCount = consoleManager->getCvar(rotavo::kGameCountVar);
     if (presetLocked)
         gameCount.setValue(0);
     if (gameCount.getIntValue() >= gameRange.getIntValue()) {

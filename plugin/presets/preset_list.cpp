@@ -7,6 +7,7 @@
 
 #include "../Rotavo.h"
 #include "../module_state.h"
+#include "../names.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void Rotavo::updatePresetList()
     }
     std::string stored;
     if (firstList)
-        stored = consoleManager->getCvar("PresetStore").getStringValue();
+        stored = consoleManager->getCvar(rotavo::kPresetStoreVar).getStringValue();
     StoredFlags storedFlags(stored);
 
     std::unique_lock lock(presetMutex);
@@ -122,14 +123,13 @@ void Rotavo::updatePresetList()
     storeTextWriter = std::this_thread::get_id();
     lock.unlock();
 
-    consoleManager->getCvar("PresetStore").setValue(text);
+    consoleManager->getCvar(rotavo::kPresetStoreVar).setValue(text);
     lock.lock();
     storeTextBeingWritten = nullptr;
 }
 
-std::string Rotavo::encodePresetStore()
+std::string Rotavo::encodePresetStore() const
 {
-    std::lock_guard lock(presetMutex);
     std::string text;
     text.reserve(presetNames.size());
     for (const auto& name : presetNames) {
@@ -158,7 +158,7 @@ void Rotavo::loadPresetStore(CVarWrapper cvar)
 
 void Rotavo::reloadPresetStore()
 {
-    std::string text = consoleManager->getCvar("PresetStore").getStringValue();
+    std::string text = consoleManager->getCvar(rotavo::kPresetStoreVar).getStringValue();
     StoredFlags flags(text);
     std::lock_guard lock(presetMutex);
     presetEnabled.clear();

@@ -5,6 +5,7 @@
 
 #include "../Rotavo.h"
 #include "../module_state.h"
+#include "../names.h"
 #include "shuffle.h"
 
 void Rotavo::changePreset()
@@ -53,7 +54,7 @@ void Rotavo::changePreset()
     const int equipped = save.GetIndex(save.GetEquippedLoadout());
     int pick = equipped;
 
-    if (consoleManager->getCvar("ChangeMode").getBoolValue()) {
+    if (consoleManager->getCvar(rotavo::kChangeModeVar).getBoolValue()) {
         // One lap from the worn preset, asking the game for each preset's current name
         // and the selection whether that name is ticked.
         int candidate = equipped;
@@ -95,6 +96,6 @@ void Rotavo::changePreset()
     if (!preset)
         return;
     save.EquipPreset(preset);
-    consoleManager->getCvar("game_count").setValue(0);
+    consoleManager->getCvar(rotavo::kGameCountVar).setValue(0);
     countArmed = false;
 }

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "../Rotavo.h"
+#include "../names.h"
 
 namespace {
 
@@ -62,19 +63,19 @@ void Rotavo::RenderSettings()
     ImGui::TextUnformatted(
         "A plugin that shuffles/cycles between selected presets in your garage after a set amount of games.");
 
-    CVarWrapper enabled = consoleManager->getCvar("rv_enabled");
+    CVarWrapper enabled = consoleManager->getCvar(rotavo::kEnabledVar);
     if (!enabled)
         return;
     bool pluginOn = cvarCheckbox(enabled, "Enable plugin");
     tooltip("Enables the plugin.");
 
-    CVarWrapper locked = consoleManager->getCvar("LockPreset");
+    CVarWrapper locked = consoleManager->getCvar(rotavo::kLockPresetVar);
     if (!locked)
         return;
     bool presetLockedOn = cvarCheckbox(locked, "Lock Preset");
     tooltip("Locks your current preset, pauses game-shuffle cycle (Change Preset button still available)");
 
-    CVarWrapper changeMode = consoleManager->getCvar("ChangeMode");
+    CVarWrapper changeMode = consoleManager->getCvar(rotavo::kChangeModeVar);
     if (!changeMode)
         return;
     bool cycle = changeMode.getBoolValue();
@@ -83,6 +84,9 @@ void Rotavo::RenderSettings()
     tooltip("Shuffles presets randomly.");
     bool cycleClicked = ImGui::RadioButton("Cycle Presets", cycle && !shuffleClicked);
     tooltip("Cycles through presets in garage order.");
+    // Written in every frame, clicked or not: whatever text was set at the console,
+    // the variable then holds the 0 or 1 the buttons show, and the next switch and
+    // the kept value agree with the page.
     changeMode.setValue(cycleClicked ? 1 : shuffleClicked ? 0 : (cycle ? 1 : 0));
 
     if (ImGui::Button("Change Preset")) {
@@ -91,12 +95,12 @@ void Rotavo::RenderSettings()
         std::weak_ptr<Rotavo> plugin = weak_from_this();
         gameGateway->Execute([plugin](GameWrapper) {
             if (auto self = plugin.lock())
-                self->consoleManager->executeCommand("ChangePreset", true);
+                self->consoleManager->executeCommand(rotavo::kChangePresetCommand, true);
         });
     }
     tooltip("Based on above switch, shuffles randomly OR changes to next enabled preset.");
 
-    CVarWrapper gameRange = consoleManager->getCvar("game_range");
+    CVarWrapper gameRange = consoleManager->getCvar(rotavo::kGameRangeVar);
     if (!gameRange)
         return;
     int range = gameRange.getIntValue();
@@ -104,7 +108,7 @@ void Rotavo::RenderSettings()
         gameRange.setValue(range);
 
     // Without game_count there is nothing to show progress of; the page goes on.
-    CVarWrapper gameCount = consoleManager->getCvar("game_count");
+    CVarWrapper gameCount = consoleManager->getCvar(rotavo::kGameCountVar);
     if (gameCount) {
         matchProgress(pluginOn, presetLockedOn, gameCount.getIntValue(), range);
         tooltip("Matches counted since the last switch. Once they reach Number of Games, the next map load "
