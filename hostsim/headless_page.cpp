@@ -2,10 +2,11 @@
 
 #include <cfloat>
 #include <cstring>
+#include <functional>
 
 #include <fmt/format.h>
 
-#include "sdk/host.h"
+#include "page_window.h"
 
 namespace corvex::sim {
 
@@ -15,8 +16,6 @@ namespace {
 // which keeps it on a capture line of its own.
 const ImVec2 kDisplaySize(1280.0f, 800.0f);
 const ImVec2 kNoMouse(-FLT_MAX, -FLT_MAX);
-constexpr ImGuiWindowFlags kPageWindowFlags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
-    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
 
 // Makes the host's context current for host-side Dear ImGui calls.
 struct ContextScope {
@@ -87,24 +86,17 @@ void HeadlessPage::draw(bool capture)
     typed_.clear();
 
     ImGui::NewFrame();
-    // A strict host draws its plugins' pages under its own lock.
-    auto hostLock = corvex::sdk::Host::get().enterHost();
-    title_ = page_->GetMenuTitle();
-    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
-    ImGui::SetNextWindowSize(io.DisplaySize);
-    ImGui::Begin(title_.c_str(), nullptr, kPageWindowFlags);
-    captured_.clear();
-    capturedInPage_ = false;
-    if (capture)
-        ImGui::LogToClipboard();
-    inPage_ = true;
-    page_->SetUiContext(reinterpret_cast<uintptr_t>(ctx_));
-    page_->RenderSettings();
-    inPage_ = false;
-    if (capture)
-        ImGui::LogFinish(); // does nothing when a tooltip has ended the capture already
-    ImGui::End();
-    hostLock = {};
+    title_ = drawPluginPage(*page_, ctx_, ImVec2(0.0f, 0.0f), io.DisplaySize, [&](const std::function<void()>& render) {
+        captured_.clear();
+        capturedInPage_ = false;
+        if (capture)
+            ImGui::LogToClipboard();
+        inPage_ = true;
+        render();
+        inPage_ = false;
+        if (capture)
+            ImGui::LogFinish(); // does nothing when a tooltip has ended the capture already
+    });
     ImGui::Render();
     if (enterFrames_ > 0)
         --enterFrames_;

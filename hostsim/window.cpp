@@ -24,6 +24,7 @@
 #include <stb_image_write.h>
 
 #include "headless_page.h"
+#include "page_window.h"
 #include "sdk/host.h"
 #include "stop_request.h"
 
@@ -213,15 +214,7 @@ void drawHostPanel(bool loaded, GameThread& game, const PanelLog& log, char* com
 void drawPage(Corvex::Plugin::PluginSettingsWindow& page, ImGuiContext* ctx)
 {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(kPanelWidth, 0.0f));
-    ImGui::SetNextWindowSize(ImVec2(display.x - kPanelWidth, display.y));
-    // A strict host draws its plugins' pages under its own lock.
-    auto hostLock = Host::get().enterHost();
-    std::string title = page.GetMenuTitle();
-    ImGui::Begin(title.c_str(), nullptr, kFixedWindow);
-    page.SetUiContext(reinterpret_cast<uintptr_t>(ctx));
-    page.RenderSettings();
-    ImGui::End();
+    drawPluginPage(page, ctx, ImVec2(kPanelWidth, 0.0f), ImVec2(display.x - kPanelWidth, display.y));
 }
 
 bool writeScreenshot(GLFWwindow* window, const std::string& path)
