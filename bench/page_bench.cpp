@@ -57,17 +57,23 @@ void drawBarePage(const std::vector<std::string>& names)
     ImGui::Button("Uncheck All");
 }
 
+// Frames of the page in steady state: one drawn first, then the measured ones.
+void measureFrames(benchmark::State& state, Corvex::Plugin::PluginSettingsWindow& page, HeadlessUi& ui)
+{
+    page.SetUiContext(reinterpret_cast<uintptr_t>(ui.context()));
+    ui.frame([&] { page.RenderSettings(); });
+    uint64_t before = allocationCount();
+    for (auto _ : state)
+        ui.frame([&] { page.RenderSettings(); });
+    rotavo_bench::reportAllocations(state, before);
+}
+
 void renderSettingsPlugin(benchmark::State& state)
 {
     BenchPlugin bench(int(state.range(0)));
     HeadlessUi ui;
     auto* page = bench.loaded().settingsWindow();
-    page->SetUiContext(reinterpret_cast<uintptr_t>(ui.context()));
-    ui.frame([&] { page->RenderSettings(); });
-    uint64_t before = allocationCount();
-    for (auto _ : state)
-        ui.frame([&] { page->RenderSettings(); });
-    rotavo_bench::reportAllocations(state, before);
+    measureFrames(state, *page, ui);
 }
 
 // The page with a filter typed in that lets about half of the garage through
@@ -87,12 +93,7 @@ void renderSettingsFiltered(benchmark::State& state)
         }
     }
     HeadlessUi ui;
-    page->SetUiContext(reinterpret_cast<uintptr_t>(ui.context()));
-    ui.frame([&] { page->RenderSettings(); });
-    uint64_t before = allocationCount();
-    for (auto _ : state)
-        ui.frame([&] { page->RenderSettings(); });
-    rotavo_bench::reportAllocations(state, before);
+    measureFrames(state, *page, ui);
 }
 
 void renderSettingsBaseline(benchmark::State& state)

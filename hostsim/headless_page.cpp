@@ -332,13 +332,7 @@ bool HeadlessPage::setSlider(const std::string& label, int value, std::string& e
     }
     typed_ = std::to_string(value);
     draw(false);
-    enterFrames_ = 1;
-    frame();
-    if (ctx_->ActiveId == target.id) {
-        error = fmt::format("\"{}\" kept its text entry open after Enter", label);
-        return false;
-    }
-    return true;
+    return pressEnter(label, target, error);
 }
 
 bool HeadlessPage::type(const std::string& label, const std::string& text, std::string& error)
@@ -364,6 +358,11 @@ bool HeadlessPage::type(const std::string& label, const std::string& text, std::
     else
         typed_ = text;
     draw(false);
+    return pressEnter(label, target, error);
+}
+
+bool HeadlessPage::pressEnter(const std::string& label, const Target& target, std::string& error)
+{
     enterFrames_ = 1;
     frame();
     if (ctx_->ActiveId == target.id) {

@@ -94,6 +94,8 @@ private:
     void findFirstOfEqualLabels(Target& target);
     // `capture` for a frame whose text is kept: a hover's, which holds the tooltip.
     bool pointAt(const std::string& label, const Target& target, bool capture, std::string& error);
+    // Enter ends the text entry of `target`, as a player confirms what they typed.
+    bool pressEnter(const std::string& label, const Target& target, std::string& error);
     void parkMouse();
     static void receiveCapture(void* self, const char* text);
 
