@@ -9,8 +9,6 @@ namespace corvex::sim {
 std::string drawPluginPage(Corvex::Plugin::PluginSettingsWindow& page, ImGuiContext* ctx, ImVec2 pos, ImVec2 size,
                            const std::function<void(const std::function<void()>& render)>& aroundRender)
 {
-    constexpr ImGuiWindowFlags kFixedWindow = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
-        ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
     // A strict host draws its plugins' pages under its own lock.
     auto hostLock = corvex::sdk::Host::get().enterHost();
     std::string title = page.GetMenuTitle();

@@ -13,6 +13,10 @@
 
 namespace corvex::sim {
 
+// The host's windows stay where it puts them, at the size it gives them.
+inline constexpr ImGuiWindowFlags kFixedWindow = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
+
 // Draws the page in a window at `pos` of `size`; returns the title it drew under.
 // A strict host holds its own lock meanwhile. `aroundRender`, when given, runs
 // inside the window with the page's RenderSettings as its argument, for a caller

@@ -1,5 +1,6 @@
 // Verbs for the plugin's settings page, drawn by the headless drawing pass.
 
+#include <algorithm>
 #include <ostream>
 
 #include <fmt/format.h>
@@ -117,17 +118,22 @@ bool printPage(SimContext& sim, const Args&, std::string& error)
     return true;
 }
 
+// Whether the page's last capture has the line, blanks at its ends aside.
+bool hasLine(const HeadlessPage& p, const std::string& line)
+{
+    const auto& lines = p.last().lines;
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& shown) { return trimmed(shown) == line; });
+}
+
 bool expectPage(SimContext& sim, const Args& args, std::string& error)
 {
     HeadlessPage* p = page(sim, error);
     if (!p)
         return false;
     std::string want = trimmed(joinArgs(args));
-    for (const auto& line : p->last().lines)
-        if (trimmed(line) == want)
-            return true;
-    sim.expectFailed(fmt::format("the page has no line \"{}\"{}", want,
-                                 p->last().cutByTooltip ? " (its capture ended at a tooltip)" : ""));
+    if (!hasLine(*p, want))
+        sim.expectFailed(fmt::format("the page has no line \"{}\"{}", want,
+                                     p->last().cutByTooltip ? " (its capture ended at a tooltip)" : ""));
     return true;
 }
 
@@ -137,11 +143,8 @@ bool expectAbsent(SimContext& sim, const Args& args, std::string& error)
     if (!p)
         return false;
     std::string unwanted = trimmed(joinArgs(args));
-    for (const auto& line : p->last().lines)
-        if (trimmed(line) == unwanted) {
-            sim.expectFailed(fmt::format("the page has the line \"{}\"", unwanted));
-            break;
-        }
+    if (hasLine(*p, unwanted))
+        sim.expectFailed(fmt::format("the page has the line \"{}\"", unwanted));
     return true;
 }
 

@@ -38,8 +38,6 @@ constexpr int kWidth = 1120;
 constexpr int kHeight = 660;
 constexpr float kPanelWidth = 400.0f;
 constexpr size_t kLogLines = 300;
-constexpr ImGuiWindowFlags kFixedWindow = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
-    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
 
 // What the panel shows under "Console": the host's console lines and what the
 // panel's own commands printed, oldest first. Written from both threads.
