@@ -263,7 +263,7 @@ TEST_F(HostTest, RestartKeepsTheSettings)
 TEST_F(HostTest, MalformedKeptLinesAreSkippedWithAWarning)
 {
     {
-        std::ofstream out(host().keptValuesPath());
+        std::ofstream out(host().keptValuesPath(), std::ios::binary); // LF on Windows too
         out << "game_range \"9\"\n"
             << "this line \"is\" broken\n"
             << "ChangeMode \"1\n"

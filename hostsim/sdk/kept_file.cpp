@@ -1,5 +1,6 @@
 #include "kept_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
