@@ -18,16 +18,24 @@ elseif(WIN32)
   include(WindowsDependencies)
 else()
   find_package(fmt REQUIRED)
-
-  # Dear ImGui as Debian builds it: a static, position-independent archive.
-  find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
-  find_library(IMGUI_LIBRARY NAMES libimgui.a imgui REQUIRED)
   find_library(STB_LIBRARY NAMES libstb.a stb REQUIRED)
   find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb)
-  add_library(imgui_static INTERFACE)
-  target_include_directories(imgui_static SYSTEM INTERFACE ${IMGUI_INCLUDE_DIR})
-  target_link_libraries(imgui_static INTERFACE ${IMGUI_LIBRARY} ${STB_LIBRARY})
-  add_library(imgui::imgui ALIAS imgui_static)
+
+  # Debian's archive is compiled without the sanitizers: their checks would be
+  # blind inside it. The asan and tsan presets turn this on.
+  option(ROTAVO_IMGUI_FROM_SOURCE "Compile Dear ImGui from Debian's source package with this build's flags" OFF)
+  if(ROTAVO_IMGUI_FROM_SOURCE)
+    include(ImGuiSources)
+  else()
+    # Dear ImGui as Debian builds it: a static, position-independent archive.
+    find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
+    find_library(IMGUI_LIBRARY NAMES libimgui.a imgui REQUIRED)
+    set(IMGUI_BACKENDS_DIR /usr/share/doc/libimgui-dev/examples/backends)
+    add_library(imgui_static INTERFACE)
+    target_include_directories(imgui_static SYSTEM INTERFACE ${IMGUI_INCLUDE_DIR})
+    target_link_libraries(imgui_static INTERFACE ${IMGUI_LIBRARY} ${STB_LIBRARY})
+    add_library(imgui::imgui ALIAS imgui_static)
+  endif()
 endif()
 
 file(STRINGS ${IMGUI_INCLUDE_DIR}/imgui.h imgui_version_line REGEX "^#define IMGUI_VERSION +\"")
