@@ -44,3 +44,23 @@ if(NOT imgui_found_version STREQUAL ROTAVO_IMGUI_VERSION)
   message(FATAL_ERROR "Dear ImGui in ${IMGUI_INCLUDE_DIR} is version '${imgui_found_version}'; "
                       "the host uses ${ROTAVO_IMGUI_VERSION}")
 endif()
+
+# Dear ImGui's own checks (IM_ASSERT) in every build with tests, whatever its type:
+# one that fails ends the program with Dear ImGui's message. It applies to every
+# file that includes imgui.h, the plugin's included, and to Dear ImGui's own code
+# where this build compiles it. Builds for players keep Dear ImGui's default.
+option(ROTAVO_IMGUI_ASSERTS "Dear ImGui's IM_ASSERT on, ending the program with its message" ${ROTAVO_BUILD_TESTS})
+if(ROTAVO_IMGUI_ASSERTS)
+  get_target_property(imgui_target imgui::imgui ALIASED_TARGET)
+  if(NOT imgui_target)
+    set(imgui_target imgui::imgui)
+  endif()
+  get_target_property(imgui_type ${imgui_target} TYPE)
+  get_target_property(imgui_imported ${imgui_target} IMPORTED)
+  set(imgui_scope PUBLIC)
+  if(imgui_imported OR imgui_type STREQUAL "INTERFACE_LIBRARY")
+    set(imgui_scope INTERFACE)
+  endif()
+  target_compile_definitions(${imgui_target} ${imgui_scope}
+    "IMGUI_USER_CONFIG=\"${CMAKE_SOURCE_DIR}/tests/imgui/imgui_asserts.h\"")
+endif()
