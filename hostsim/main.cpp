@@ -130,11 +130,7 @@ int main(int argc, char** argv)
         windowCode = runWindow(sim, WindowOptions{screenshot});
 #endif
     // The end of the session, however it came, keeps the settings in the data folder.
-    std::string error;
-    if (!sim.unloadPlugin(error)) {
-        std::cout.flush();
-        std::cerr << "corvex-sim: error: " << error << "\n";
-    }
+    sim.unloadAtEnd();
     stopFinished();
     host.setConsoleSink(nullptr);
     host.setEquipSink(nullptr);

@@ -14,6 +14,7 @@
 #include <shared_mutex>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <GLFW/glfw3.h>
@@ -136,11 +137,12 @@ private:
         if (verb == "load" || verb == "unload" || verb == "restart")
             lifetime.lock();
         std::ostringstream out;
-        sim_.out = &out;
+        std::ostream* const sessionOut = std::exchange(sim_.out, &out); // back before `out` goes
         sim_.where = "window";
         std::string error;
         if (!runLine(sim_, line, error))
             out << "error: " << error << "\n";
+        sim_.out = sessionOut;
         log_.add(out.str());
     }
 
@@ -320,6 +322,8 @@ int runWindow(SimContext& sim, const WindowOptions& options)
         }
     } // the game thread stops here, before the window goes
     Host::get().setConsoleSink([](const std::string& line) { std::cout << line << "\n"; });
+    // The plugin goes before the context it draws into, as in a host that owns it.
+    sim.unloadAtEnd();
 
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();

@@ -33,11 +33,29 @@ struct CVarRecord : std::enable_shared_from_this<CVarRecord> {
     float max = 0.0f;
     bool saveToCfg = true;
 
+    struct Callback {
+        uint64_t session; // that attached it; 0: the host
+        CVarWrapper::ChangeCallback call;
+    };
+
     std::mutex mutex; // guards value, changed and callbacks
     std::string value;
     bool changed = false; // assigned since the kept value was (a save writes its line)
     // Replaced, never changed in place: a change takes the list without copying it.
-    std::shared_ptr<const std::vector<CVarWrapper::ChangeCallback>> callbacks;
+    std::shared_ptr<const std::vector<Callback>> callbacks;
+
+    // Forgets the callbacks a session attached: they are its module's code.
+    void dropCallbacksOf(uint64_t session)
+    {
+        std::lock_guard lock(mutex);
+        if (!callbacks)
+            return;
+        auto kept = std::make_shared<std::vector<Callback>>();
+        for (const Callback& c : *callbacks)
+            if (c.session != session)
+                kept->push_back(c);
+        callbacks = std::move(kept);
+    }
 };
 
 struct MatchRecord {

@@ -13,7 +13,7 @@ void PresetView::showPassing(const std::vector<std::string>& list, const std::ve
     size_t tall = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         const std::string& name = list[i];
-        if (!filter.PassFilter(name.data(), name.data() + name.size()))
+        if (!filter.passes(name))
             continue;
         while (tall < withLineBreak.size() && withLineBreak[tall] < i)
             ++tall;

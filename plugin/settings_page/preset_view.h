@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include <imgui.h>
+#include "preset_filter.h"
 
 struct PresetView {
-    ImGuiTextFilter filter;
+    PresetFilter filter;
     // Positions in the preset list of the names the filter lets through, in garage order.
     std::vector<uint32_t> shown;
     // Indexes in `shown` of the names holding a line break: their lines are taller.

@@ -58,6 +58,10 @@ void matchProgress(bool enabled, bool locked, int count, int range)
 
 void Rotavo::SetUiContext(uintptr_t ctx) { ImGui::SetCurrentContext(reinterpret_cast<ImGuiContext*>(ctx)); }
 
+// The module keeps no pointer to the host's context once the plugin is unloaded:
+// the host may destroy the context at any time after, and the module may stay loaded.
+void Rotavo::forgetUiContext() { ImGui::SetCurrentContext(nullptr); }
+
 void Rotavo::RenderSettings()
 {
     ImGui::TextUnformatted(
@@ -139,9 +143,9 @@ void Rotavo::RenderSettings()
 
     // The box and its label as wide as the region below.
     const float labelWidth = ImGui::CalcTextSize("Filter").x + ImGui::GetStyle().ItemInnerSpacing.x;
-    if (view.filter.Draw("Filter", 300.0f - labelWidth))
+    if (view.filter.draw("Filter", 300.0f - labelWidth))
         view.shownAtList = UINT64_MAX;
-    const bool filtered = view.filter.IsActive();
+    const bool filtered = view.filter.active();
     if (filtered && view.shownAtList != presetListChanges) {
         view.showPassing(presetNames, presetNamesWithLineBreak);
         view.shownAtList = presetListChanges;
