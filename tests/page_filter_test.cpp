@@ -119,6 +119,54 @@ TEST_F(PageFilter, CountFollowsClicksButtonsAndTheGarage)
     }
 }
 
+// The game renames a preset: the list keeps its length, and the count follows the
+// new names.
+TEST_F(PageFilter, CountFollowsARenameThatKeepsTheLength)
+{
+    host().setGarage({"Alpha", "Bravo", "Charlie"});
+    load();
+    click("Bravo");
+    page().frame();
+    EXPECT_EQ(presetPart().at(0), "2 of 3 presets ticked");
+    host().renamePreset(2, "Aardvark"); // sorts first now; a new name comes in ticked
+    raise("rename");
+    page().frame();
+    EXPECT_EQ(presetPart().at(0), "2 of 3 presets ticked");
+    host().renamePreset(0, "Bravo"); // shares the unticked name
+    raise("rename");
+    page().frame();
+    EXPECT_EQ(presetPart().at(0), "1 of 3 presets ticked");
+}
+
+// A click on the page changes the ticks, and a stored text arrives before the next
+// frame: that frame counts the ticks as both left them.
+TEST_F(PageFilter, CountAfterAClickAndAStoredTextBeforeTheNextFrame)
+{
+    const struct {
+        const char* ticksBefore;
+        const char* filter; // typed before the click, or nullptr
+        const char* click;
+        const char* store;
+        const char* count;
+    } table[] = {
+        {"111", nullptr, "Alpha", "110", "2 of 3 presets ticked"},
+        {"000", nullptr, "Check All", "100", "1 of 3 presets ticked"},
+        {"111", nullptr, "Uncheck All", "011", "2 of 3 presets ticked"},
+        {"111", "al", "Uncheck Shown", "101", "2 of 3 presets ticked"},
+    };
+    host().setGarage({"Alpha", "Bravo", "Charlie"});
+    load();
+    for (const auto& row : table) {
+        console(std::string("PresetStore ") + row.ticksBefore);
+        type("Filter", row.filter ? row.filter : "");
+        page().frame();
+        click(row.click);
+        console(std::string("PresetStore ") + row.store);
+        page().frame();
+        EXPECT_THAT(presetPart(), testing::Contains(row.count)) << row.click;
+    }
+}
+
 TEST_F(PageFilter, FilterShowsOnlyThePresetsWhoseNamesPass)
 {
     const struct {

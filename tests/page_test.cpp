@@ -393,6 +393,33 @@ TEST_F(PageTest, SliderTextEntryIsWrittenWithoutClamping)
     }
 }
 
+// A click at either end of the slider sets its least and its greatest value.
+TEST_F(PageTest, SliderEndsGiveOneAndTwentyFive)
+{
+    host().setGarage({"Alpha"});
+    load();
+    ImRect slider = locate("Number of Games");
+    const float middle = slider.GetCenter().y;
+    page().clickAt(ImVec2(slider.Min.x + 1.0f, middle));
+    EXPECT_EQ(cvarInt("game_range"), 1);
+    page().clickAt(ImVec2(slider.Max.x - 1.0f, middle));
+    EXPECT_EQ(cvarInt("game_range"), 25);
+}
+
+// The filter box starts at the list's left edge, and its label ends at its right edge.
+TEST_F(PageTest, FilterBoxAndItsLabelSpanTheListsWidth)
+{
+    host().setGarage({"Alpha"});
+    load();
+    ImRect box = locate("Filter");
+    ImGuiWindow* region = page().presetMenuWindow();
+    ASSERT_NE(region, nullptr);
+    ImGui::SetCurrentContext(page().context());
+    const float labelEnd = box.Max.x + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize("Filter").x;
+    EXPECT_FLOAT_EQ(box.Min.x, region->Rect().Min.x);
+    EXPECT_NEAR(labelEnd, region->Rect().Max.x, 0.5f);
+}
+
 TEST_F(PageTest, ChangePresetQueuesTheCommandForTheGameThread)
 {
     const struct {
