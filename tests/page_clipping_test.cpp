@@ -120,7 +120,7 @@ protected:
     {
         std::vector<std::string> out;
         for (const auto& name : rotavo().presetNames)
-            if (!rotavo().presetEnabled.at(name))
+            if (!rotavo().presetEnabled.flags().at(name))
                 out.push_back(name);
         return out;
     }
@@ -233,9 +233,9 @@ TEST_F(PageClipping, KeysAndGamepadReachTheFirstMiddleAndLastOfTenThousand)
         ImRect rect = ImGui::WindowRectRelToAbs(region(), region()->NavRectRel[ImGuiNavLayer_Main]);
         EXPECT_TRUE(region()->InnerClipRect.Contains(rect)) << "line " << line << " is out of view";
         std::string name = "Preset " + std::to_string(line + 1);
-        bool before = rotavo().presetEnabled.at(name);
+        bool before = rotavo().presetEnabled.flags().at(name);
         press(ImGuiKey_Space);
-        EXPECT_EQ(rotavo().presetEnabled.at(name), !before) << name;
+        EXPECT_EQ(rotavo().presetEnabled.flags().at(name), !before) << name;
     };
 
     click("Preset 1"); // unticks it and puts navigation in the list
@@ -289,7 +289,7 @@ TEST_F(PageClipping, ScrolledAwayNavigationItemToggledFromItsRealFlag)
     ASSERT_GT(region()->Scroll.y, 100.0f); // Preset 1 is out of sight above
 
     press(ImGuiKey_Space);
-    EXPECT_TRUE(rotavo().presetEnabled.at("Preset 1")); // toggled from its real flag, unticked
+    EXPECT_TRUE(rotavo().presetEnabled.flags().at("Preset 1")); // toggled from its real flag, unticked
     EXPECT_EQ(unticked(), (std::vector<std::string>{"Preset 2"}));
 }
 

@@ -51,19 +51,21 @@ protected:
 };
 
 // The count and the warning against what the switch then does, over a garage whose
-// two presets named Alpha are one name to the switch.
+// two presets named Alpha share one tick: the count takes each line the player sees,
+// the warning what the switch does, to which the two are one name.
 TEST_F(PageFilter, CountAndWarningSayWhatTheSwitchWillDo)
 {
     const struct {
         const char* store;
         const char* count;
-        const char* warning;       // nullptr: none
-        const char* equippedAfter; // nullptr: the switch leaves the worn preset on
+        const char* warning; // nullptr: none
+        int equippedAfter;   // from number 1, Bravo, worn
     } table[] = {
-        {"111", "2 of 2 presets ticked", nullptr, "Alpha"},
-        {"010", "1 of 2 presets ticked", "Only one preset is ticked: each switch puts on Bravo", "Bravo"},
-        {"101", "1 of 2 presets ticked", "Only one preset is ticked: each switch puts on Alpha", "Alpha"},
-        {"000", "0 of 2 presets ticked", "No preset is ticked: nothing will be switched", nullptr},
+        {"111", "3 of 3 presets ticked", nullptr, 2},
+        {"010", "1 of 3 presets ticked", "Only one preset is ticked: each switch puts on Bravo", 1},
+        {"101", "2 of 3 presets ticked", "Only presets named Alpha are ticked: each switch puts on the first of them",
+         0},
+        {"000", "0 of 3 presets ticked", "No preset is ticked: nothing will be switched", 1},
     };
     host().setGarage({"Alpha", "Bravo", "Alpha"});
     load();
@@ -79,8 +81,7 @@ TEST_F(PageFilter, CountAndWarningSayWhatTheSwitchWillDo)
 
         host().equipPreset(1);
         console("ChangePreset");
-        EXPECT_EQ(host().presetNames()[size_t(host().equippedIndex())], row.equippedAfter ? row.equippedAfter : "Bravo")
-            << row.store;
+        EXPECT_EQ(host().equippedIndex(), row.equippedAfter) << row.store;
     }
 }
 
@@ -206,7 +207,7 @@ TEST_F(PageFilter, CheckShownAndUncheckShownChangeOnlyTheShownPresets)
     type("Filter", "zzz");
     click("Check Shown"); // shows nothing, changes nothing
     page().frame();
-    EXPECT_THAT(presetPart(), testing::Contains("3 of 5 presets ticked"));
+    EXPECT_THAT(presetPart(), testing::Contains("3 of 6 presets ticked"));
     unloadPlugin();
     EXPECT_EQ(host().readKeptValues()["PresetStore"], "011010");
 
@@ -248,7 +249,7 @@ TEST_F(PageFilter, NamesWithALineBreakUnderAFilter)
         click(name);
     std::vector<std::string> unticked;
     for (const auto& name : garage)
-        if (!rotavo().presetEnabled.at(name))
+        if (!rotavo().presetEnabled.flags().at(name))
             unticked.push_back(name);
     EXPECT_EQ(unticked, shown);
 
@@ -315,7 +316,7 @@ TEST_F(PageFilter, KeyboardReachesTheFilterBoxAndTheList)
     press(ImGuiKey_Space);
     press(ImGuiKey_DownArrow);
     press(ImGuiKey_Space);
-    EXPECT_EQ(rotavo().presetEnabled,
+    EXPECT_EQ(rotavo().presetEnabled.flags(),
               (std::map<std::string, bool>{{"Alpha", false}, {"Alpine", false}, {"Bravo", true}}));
     io().ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
     page().frame();

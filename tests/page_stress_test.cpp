@@ -141,7 +141,7 @@ TEST_P(PageStress, DrawingPassBesideTheGameThread)
     // The two structures still agree: one entry for each listed name, no other.
     std::set<std::string> names(rotavo().presetNames.begin(), rotavo().presetNames.end());
     std::set<std::string> keys;
-    for (const auto& [name, flag] : rotavo().presetEnabled)
+    for (const auto& [name, flag] : rotavo().presetEnabled.flags())
         keys.insert(name);
     EXPECT_EQ(keys, names);
 }

@@ -34,6 +34,7 @@ TEST_F(PageTest, DrawsEveryStepInOrderInTheHostsWindow)
     page().frame();
 
     std::vector<std::string> want = kTopOfPage;
+    want.insert(want.begin() + 7, "Next preset: one of 2 at random"); // Alpha is worn
     want.insert(want.end(),
                 {"3 of 3 presets ticked", "{ } Filter", "[x] Alpha", "[x] Bravo", "[x] Charlie",
                  "[ Check All ] [ Uncheck All ]"});
@@ -186,7 +187,7 @@ TEST_F(PageTest, EqualNamesShareOneEntry)
     page().frame();
     auto shown = lines();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "[ ] Alpha"), 2);
-    EXPECT_EQ(rotavo().presetEnabled, (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", true}}));
+    EXPECT_EQ(rotavo().presetEnabled.flags(), (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", true}}));
 
     // The page keeps the selection in memory; PresetStore gets it at unload.
     EXPECT_EQ(*storeWrites, 0);
@@ -211,7 +212,7 @@ TEST_F(PageTest, ThePageDrawsThePluginLoadedAgainInTheSameContext)
     auto shown = lines();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "[ ] Alpha"), 1); // the kept tick
     click("Alpha");
-    EXPECT_TRUE(rotavo().presetEnabled.at("Alpha"));
+    EXPECT_TRUE(rotavo().presetEnabled.flags().at("Alpha"));
 }
 
 // Only the empty name needs a label of its own: a name of one character is its label.
@@ -222,7 +223,7 @@ TEST_F(PageTest, OneCharacterNameIsItsCheckBoxLabel)
     page().frame();
     EXPECT_THAT(lines(), ::testing::Contains("[x] Z"));
     click("Z");
-    EXPECT_FALSE(rotavo().presetEnabled.at("Z"));
+    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Z"));
 }
 
 TEST_F(PageTest, EqualNamesFarApartAreOneCheckBox)
@@ -234,9 +235,9 @@ TEST_F(PageTest, EqualNamesFarApartAreOneCheckBox)
     host().setGarage(garage);
     load();
     click("Alpha");
-    EXPECT_FALSE(rotavo().presetEnabled.at("Alpha"));
+    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Alpha"));
     click("Alpha");
-    EXPECT_TRUE(rotavo().presetEnabled.at("Alpha"));
+    EXPECT_TRUE(rotavo().presetEnabled.flags().at("Alpha"));
 }
 
 TEST_F(PageTest, CheckAllAndUncheckAllTouchOnlyTheListedNames)
@@ -244,18 +245,22 @@ TEST_F(PageTest, CheckAllAndUncheckAllTouchOnlyTheListedNames)
     host().setGarage({"Alpha", "Bravo", "Charlie"});
     load();
     auto& selection = rotavo().presetEnabled;
-    selection["Alpha"] = false;
-    selection.erase("Bravo");
-    selection["Ghost"] = false; // a name the list does not hold
+    selection.edit([](auto& flags) {
+        flags["Alpha"] = false;
+        flags.erase("Bravo");
+        flags["Ghost"] = false; // a name the list does not hold
+    });
 
     click("Check All");
-    EXPECT_EQ(selection,
+    EXPECT_EQ(selection.flags(),
               (std::map<std::string, bool>{{"Alpha", true}, {"Bravo", true}, {"Charlie", true}, {"Ghost", false}}));
 
-    selection["Ghost"] = true;
-    selection.erase("Charlie");
+    selection.edit([](auto& flags) {
+        flags["Ghost"] = true;
+        flags.erase("Charlie");
+    });
     click("Uncheck All");
-    EXPECT_EQ(selection,
+    EXPECT_EQ(selection.flags(),
               (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", false}, {"Charlie", false}, {"Ghost", true}}));
 }
 
@@ -371,13 +376,13 @@ TEST_F(PageTest, MissingGameCountLeavesOutOnlyTheProgressLine)
     host().removeCvar("game_count");
     page().frame();
     std::vector<std::string> want = kTopOfPage;
-    want.erase(want.begin() + 6); // "0 of 3 matches"
+    want[6] = "Next preset: Alpha"; // in place of "0 of 3 matches"
     want.insert(want.end(),
                 {"1 of 1 presets ticked", "Only one preset is ticked: each switch puts on Alpha", "{ } Filter",
                  "[x] Alpha", "[ Check All ] [ Uncheck All ]"});
     EXPECT_EQ(lines(), want);
     click("Alpha");
-    EXPECT_FALSE(rotavo().presetEnabled.at("Alpha"));
+    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Alpha"));
 }
 
 TEST_F(PageTest, SliderTextEntryIsWrittenWithoutClamping)
@@ -471,7 +476,7 @@ TEST_F(PageTest, EmptyListDrawsAnEmptyRegion)
 
     click("Check All");
     click("Uncheck All");
-    EXPECT_TRUE(rotavo().presetEnabled.empty());
+    EXPECT_TRUE(rotavo().presetEnabled.flags().empty());
 }
 
 TEST_F(PageTest, LongListScrollsInsideTheRegion)
@@ -483,7 +488,7 @@ TEST_F(PageTest, LongListScrollsInsideTheRegion)
     load();
 
     click("Preset 39");
-    EXPECT_FALSE(rotavo().presetEnabled.at("Preset 39"));
+    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Preset 39"));
     ImGuiWindow* region = page().presetMenuWindow();
     ASSERT_NE(region, nullptr);
     EXPECT_GT(region->Scroll.y, 0.0f);
@@ -499,7 +504,7 @@ TEST_F(PageTest, LongListScrollsInsideTheRegion)
     EXPECT_GE(buttons.Min.y, region->Rect().Max.y);
 
     click("Preset 0");
-    EXPECT_FALSE(rotavo().presetEnabled.at("Preset 0"));
+    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Preset 0"));
     EXPECT_LT(region->Scroll.y, 20.0f);
 }
 
