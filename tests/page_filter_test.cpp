@@ -2,7 +2,9 @@
 // vary) and its filter over the preset list, worked as a player works them.
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <set>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -82,6 +84,122 @@ TEST_F(PageFilter, CountAndWarningSayWhatTheSwitchWillDo)
         host().equipPreset(1);
         console("ChangePreset");
         EXPECT_EQ(host().equippedIndex(), row.equippedAfter) << row.store;
+    }
+}
+
+// The line under the progress bar names what the next switch puts on, and the switch
+// then does so: in cycle mode that preset, in shuffle mode one of the K it names.
+// Alpha, Bravo, Charlie, Delta carry the numbers 0 to 3; the twins garage is
+// Alpha, Alpha, Bravo.
+TEST_F(PageFilter, NextPresetLineSaysWhatTheSwitchPutsOn)
+{
+    const std::vector<std::string> four = {"Alpha", "Bravo", "Charlie", "Delta"};
+    const std::vector<std::string> twins = {"Alpha", "Alpha", "Bravo"};
+    const struct {
+        const char* name;
+        const std::vector<std::string>& garage;
+        bool echoInGame; // the game has a fifth preset, Echo, the list lacks
+        const char* ticks;
+        bool cycle;
+        int worn;
+        const char* line;   // nullptr: no line
+        std::set<int> puts; // what the switch puts on; empty: nothing
+    } table[] = {
+        {"cycle, worn unticked", four, false, "1010", true, 1, "Next preset: Charlie", {2}},
+        {"cycle, worn ticked, round past the last", four, false, "1010", true, 2, "Next preset: Alpha", {0}},
+        {"cycle, worn outside the list", four, true, "0110", true, 4, "Next preset: Bravo", {1}},
+        {"cycle, equal names: the second Alpha", twins, false, "111", true, 0, "Next preset: Alpha", {1}},
+        {"cycle, one tick, worn", four, false, "0010", true, 2, "Next preset: Charlie", {2}},
+        {"one name on two presets: its first", twins, false, "110", true, 1, "Next preset: Alpha", {0}},
+        {"shuffle, worn unticked", four, false, "1110", false, 3, "Next preset: one of 3 at random", {0, 1, 2}},
+        {"shuffle, worn ticked", four, false, "1110", false, 0, "Next preset: one of 2 at random", {1, 2}},
+        {"shuffle, one candidate", four, false, "1100", false, 0, "Next preset: Bravo", {1}},
+        {"shuffle, worn outside the list", four, true, "0110", false, 4, "Next preset: one of 2 at random", {1, 2}},
+        {"shuffle, equal names, the first Alpha worn", twins, false, "111", false, 0, "Next preset: Bravo", {2}},
+        {"shuffle, equal names, the second Alpha worn", twins, false, "111", false, 1,
+         "Next preset: one of 2 at random", {0, 2}},
+        {"shuffle, one tick, worn", four, false, "0001", false, 3, "Next preset: Delta", {3}},
+        {"no tick", four, false, "0000", true, 1, nullptr, {}},
+    };
+    host().setGarage(four);
+    load();
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        host().setGarage(row.garage);
+        raise("listeners");
+        console(std::string("PresetStore ") + row.ticks);
+        console(std::string("ChangeMode ") + (row.cycle ? "1" : "0"));
+        if (row.echoInGame)
+            host().addPreset("Echo");
+        ASSERT_TRUE(host().equipPreset(row.worn));
+        page().frame();
+        auto shown = lines();
+        auto line = std::find_if(shown.begin(), shown.end(), [](const std::string& l) { return l.rfind("Next", 0) == 0; });
+        if (row.line) {
+            ASSERT_NE(line, shown.end());
+            EXPECT_EQ(*line, row.line);
+            // Right under the progress line.
+            EXPECT_EQ(*(line - 1), "0 of 3 matches");
+        } else {
+            EXPECT_EQ(line, shown.end()) << *line;
+        }
+
+        // The switch, again and again from the same worn preset: 200 draws among three
+        // miss one with probability below 1e-34.
+        std::set<int> put;
+        const uint64_t equipsBefore = host().equipCount();
+        for (int i = 0; i < (row.cycle ? 1 : 200); ++i) {
+            ASSERT_TRUE(host().equipPreset(row.worn));
+            const uint64_t before = host().equipCount();
+            console("ChangePreset");
+            if (host().equipCount() > before)
+                put.insert(host().equippedIndex());
+        }
+        EXPECT_EQ(put, row.puts);
+        if (row.puts.empty()) {
+            EXPECT_EQ(host().equipCount(), equipsBefore);
+        }
+    }
+}
+
+// The line follows the worn preset, the mode, the ticks and the switch itself, from
+// one frame to the next.
+TEST_F(PageFilter, NextPresetLineFollowsWhatItComesFrom)
+{
+    host().setGarage({"Alpha", "Bravo", "Charlie", "Delta"});
+    load();
+    console("PresetStore 1110");
+    const struct {
+        std::function<void()> step;
+        const char* name;
+        const char* line; // nullptr: none
+    } steps[] = {
+        {[] {}, "Alpha worn", "Next preset: one of 2 at random"},
+        {[&] { host().equipPreset(3); }, "Delta worn", "Next preset: one of 3 at random"},
+        {[&] { click("Cycle Presets"); }, "cycle", "Next preset: Alpha"},
+        {[&] { console("ChangePreset"); }, "a switch to Alpha", "Next preset: Bravo"},
+        {[&] { click("Bravo"); }, "Bravo unticked", "Next preset: Charlie"},
+        {[&] { click("Enable plugin"); }, "plugin off", "Next preset: none while the plugin is off"},
+        {[&] { console("rv_enabled 1"); }, "plugin on", "Next preset: Charlie"},
+        {[&] { click("Uncheck All"); }, "nothing ticked", nullptr},
+        {[&] { click("Delta"); }, "Delta alone", "Next preset: Delta"},
+        {[&] {
+             host().setLoadoutSaveAvailable(false);
+             click("Charlie");
+         },
+         "the game has no presets loaded", "Next preset: none until the game has loaded your presets"},
+    };
+    for (const auto& s : steps) {
+        s.step();
+        page().frame();
+        auto shown = lines();
+        auto line = std::find_if(shown.begin(), shown.end(), [](const std::string& l) { return l.rfind("Next", 0) == 0; });
+        if (s.line) {
+            ASSERT_NE(line, shown.end()) << s.name;
+            EXPECT_EQ(*line, s.line) << s.name;
+        } else {
+            EXPECT_EQ(line, shown.end()) << s.name;
+        }
     }
 }
 

@@ -198,9 +198,6 @@ TEST_P(PageStress, FilterTypedWhileTheGameRebuildsTheList)
             garagesShowing[{text, shown}].push_back(k);
         }
     }
-    auto distinct = [](const std::vector<std::string>& names) {
-        return std::set<std::string>(names.begin(), names.end()).size();
-    };
 
     host().setGarage(garagesList[0]);
     load();
@@ -237,7 +234,7 @@ TEST_P(PageStress, FilterTypedWhileTheGameRebuildsTheList)
             bool countFits = false;
             for (size_t k : garages->second)
                 countFits = countFits ||
-                    shown->count.find(fmt::format(" of {} presets ticked", distinct(garagesList[k]))) !=
+                    shown->count.find(fmt::format(" of {} presets ticked", garagesList[k].size())) !=
                         std::string::npos;
             EXPECT_TRUE(countFits) << "under \"" << text << "\": " << shown->count << " beside\n" << joined;
             ++framesChecked;
