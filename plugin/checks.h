@@ -17,7 +17,7 @@ namespace rotavo {
     std::abort();
 }
 } // namespace rotavo
-#  define ROTAVO_INVARIANT(rule) ((rule) ? true : (rotavo::brokenRule(#rule, __FILE__, __LINE__), false))
+#  define ROTAVO_INVARIANT(rule) ((rule) ? true : (rotavo::brokenRule(#  rule, __FILE__, __LINE__), false))
 #else
 #  define ROTAVO_INVARIANT(rule) static_cast<bool>(rule)
 #endif

@@ -116,8 +116,14 @@ TEST_F(PageFilter, NextPresetLineSaysWhatTheSwitchPutsOn)
         {"shuffle, one candidate", four, false, "1100", false, 0, "Next preset: Bravo", {1}},
         {"shuffle, worn outside the list", four, true, "0110", false, 4, "Next preset: one of 2 at random", {1, 2}},
         {"shuffle, equal names, the first Alpha worn", twins, false, "111", false, 0, "Next preset: Bravo", {2}},
-        {"shuffle, equal names, the second Alpha worn", twins, false, "111", false, 1,
-         "Next preset: one of 2 at random", {0, 2}},
+        {"shuffle, equal names, the second Alpha worn",
+         twins,
+         false,
+         "111",
+         false,
+         1,
+         "Next preset: one of 2 at random",
+         {0, 2}},
         {"shuffle, one tick, worn", four, false, "0001", false, 3, "Next preset: Delta", {3}},
         {"no tick", four, false, "0000", true, 1, nullptr, {}},
     };
@@ -134,7 +140,8 @@ TEST_F(PageFilter, NextPresetLineSaysWhatTheSwitchPutsOn)
         ASSERT_TRUE(host().equipPreset(row.worn));
         page().frame();
         auto shown = lines();
-        auto line = std::find_if(shown.begin(), shown.end(), [](const std::string& l) { return l.rfind("Next", 0) == 0; });
+        auto line =
+            std::find_if(shown.begin(), shown.end(), [](const std::string& l) { return l.rfind("Next", 0) == 0; });
         if (row.line) {
             ASSERT_NE(line, shown.end());
             EXPECT_EQ(*line, row.line);
@@ -193,7 +200,8 @@ TEST_F(PageFilter, NextPresetLineFollowsWhatItComesFrom)
         s.step();
         page().frame();
         auto shown = lines();
-        auto line = std::find_if(shown.begin(), shown.end(), [](const std::string& l) { return l.rfind("Next", 0) == 0; });
+        auto line =
+            std::find_if(shown.begin(), shown.end(), [](const std::string& l) { return l.rfind("Next", 0) == 0; });
         if (s.line) {
             ASSERT_NE(line, shown.end()) << s.name;
             EXPECT_EQ(*line, s.line) << s.name;

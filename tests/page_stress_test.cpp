@@ -146,6 +146,48 @@ TEST_P(PageStress, DrawingPassBesideTheGameThread)
     EXPECT_EQ(keys, names);
 }
 
+// Cycle mode with several presets ticked: the drawing pass ticks and unticks boxes and
+// presses Check All while the game thread switches, each switch's lap asking the game
+// for names and the selection whether each is ticked.
+TEST_P(PageStress, CycleBesideClicksOnTheTicks)
+{
+    Watchdog watchdog(kWatchdogLimit);
+    std::vector<std::string> garage;
+    for (const char* name : {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf", "Hotel"})
+        garage.push_back(name);
+    host().setGarage(garage);
+    load();
+    console("ChangeMode 1");
+    console("PresetStore 10000001"); // Alpha and Hotel: long laps between them
+    auto* window = plugin().settingsWindow();
+
+    std::atomic<bool> drawing{true};
+    std::atomic<int> clicksTaken{0};
+    std::thread drawingThread([&] {
+        const char* labels[] = {"Bravo", "Check All", "Charlie", "Delta", "Echo", "Foxtrot", "Golf", "Bravo"};
+        HeadlessPage page(*window);
+        for (int i = 0; i < kClicks; ++i) {
+            std::string error;
+            if (page.click(labels[i % std::size(labels)], error))
+                ++clicksTaken;
+        }
+        drawing = false;
+    });
+
+    const uint64_t equipsBefore = host().equipCount();
+    int switches = 0;
+    while (drawing) {
+        host().equipPreset(switches % int(garage.size()));
+        console("ChangePreset");
+        ++switches;
+    }
+    drawingThread.join();
+
+    EXPECT_GT(clicksTaken.load(), kClicks / 2);
+    EXPECT_GT(host().equipCount(), equipsBefore);
+    EXPECT_EQ(rotavo().presetNames, garage);
+}
+
 // The list as a frame showed it under the filter box: the names of its lines, or
 // nothing when the frame had no filter box.
 struct ShownList {
@@ -234,8 +276,7 @@ TEST_P(PageStress, FilterTypedWhileTheGameRebuildsTheList)
             bool countFits = false;
             for (size_t k : garages->second)
                 countFits = countFits ||
-                    shown->count.find(fmt::format(" of {} presets ticked", garagesList[k].size())) !=
-                        std::string::npos;
+                    shown->count.find(fmt::format(" of {} presets ticked", garagesList[k].size())) != std::string::npos;
             EXPECT_TRUE(countFits) << "under \"" << text << "\": " << shown->count << " beside\n" << joined;
             ++framesChecked;
         }
