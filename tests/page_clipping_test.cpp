@@ -311,6 +311,31 @@ protected:
     }
 };
 
+// Only a bug changes the list without its change count. A test build then stops at
+// the first line it cannot place, under a filter or not, instead of drawing less.
+TEST_F(PageClipping, ListChangedWithoutItsCountStopsATestBuild)
+{
+#if ROTAVO_ASSERTIONS
+    loadGarage({"Alpha", "Tall\nline", "Charlie"});
+    EXPECT_DEATH(
+        {
+            rotavo().presetNames.clear(); // the tall line's position is past it
+            page().frame();
+        },
+        "broken rule");
+    std::string error;
+    ASSERT_TRUE(page().type("Filter", "a", error)) << error;
+    EXPECT_DEATH(
+        {
+            rotavo().presetNames.pop_back(); // Charlie still shown
+            page().frame();
+        },
+        "broken rule");
+#else
+    GTEST_SKIP() << "built without ROTAVO_ASSERTIONS: the page draws what is sure";
+#endif
+}
+
 TEST_F(TallLines, EveryLineTakesItsOwnClick)
 {
     for (size_t i = 0; i < garage_.size(); ++i) {
