@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if ROTAVO_ASSERTIONS
+#ifdef ROTAVO_ASSERTIONS
 namespace rotavo {
 [[noreturn]] inline void brokenRule(const char* rule, const char* file, int line)
 {

@@ -315,7 +315,7 @@ protected:
 // the first line it cannot place, under a filter or not, instead of drawing less.
 TEST_F(PageClipping, ListChangedWithoutItsCountStopsATestBuild)
 {
-#if ROTAVO_ASSERTIONS
+#ifdef ROTAVO_ASSERTIONS
     loadGarage({"Alpha", "Tall\nline", "Charlie"});
     EXPECT_DEATH(
         {
