@@ -12,13 +12,13 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 Selection selectionOf(Rotavo& plugin)
 {
     std::lock_guard lock(plugin.presetMutex);
-    return Selection{plugin.presetNames, plugin.presetEnabled};
+    return Selection{plugin.presetNames, plugin.presetEnabled.flags()};
 }
 
 bool selectionIs(Rotavo& plugin, const Selection& s)
 {
     std::lock_guard lock(plugin.presetMutex);
-    return plugin.presetNames == s.names && plugin.presetEnabled == s.flags;
+    return plugin.presetNames == s.names && plugin.presetEnabled.flags() == s.flags;
 }
 
 namespace {
@@ -40,7 +40,7 @@ bool entriesMatchNames(const Selection& s) { return entriesMatchNames(s.names, s
 bool entriesMatchNames(Rotavo& plugin)
 {
     std::lock_guard lock(plugin.presetMutex);
-    return entriesMatchNames(plugin.presetNames, plugin.presetEnabled);
+    return entriesMatchNames(plugin.presetNames, plugin.presetEnabled.flags());
 }
 
 std::string encode(const Selection& s)

@@ -210,8 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             auto i = in.ConsumeIntegralInRange<size_t>(0, r.presetNames.size() - 1);
             bool flag = in.ConsumeBool();
             FUZZ_TRACE("tick " + quoteWord(r.presetNames[i]) + (flag ? " on" : " off"));
-            r.presetEnabled.insert_or_assign(r.presetNames[i], flag);
-            ++r.selectionChanges;
+            r.presetEnabled.set(r.presetNames[i], flag);
             break;
         }
         }

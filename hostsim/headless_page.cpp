@@ -320,6 +320,17 @@ void HeadlessPage::hoverAt(ImVec2 pos)
     frame();
 }
 
+void HeadlessPage::clickAt(ImVec2 pos)
+{
+    mouse_ = pos;
+    draw(false);
+    mouseDown_ = true;
+    draw(false);
+    mouseDown_ = false;
+    frame();
+    parkMouse();
+}
+
 bool HeadlessPage::setSlider(const std::string& label, int value, std::string& error)
 {
     Target target;

@@ -66,6 +66,9 @@ public:
     bool hover(const std::string& label, std::string& error);
     // Leaves the mouse at `pos` on screen and draws a frame: for items with no label.
     void hoverAt(ImVec2 pos);
+    // A click at `pos` on screen, as click() makes it: for a point of a widget other
+    // than its middle, such as a slider's end.
+    void clickAt(ImVec2 pos);
     // Ctrl+click on the slider, type the value, press Enter.
     bool setSlider(const std::string& label, int value, std::string& error);
     // Replaces the text of a text field as a player does: a click into it, Ctrl+A,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corvex/plugin.h"
+#include "presets/preset_selection.h"
 #include "settings_page/preset_view.h"
 
 // Switches the equipped car preset after a set number of matches, or on request,
@@ -16,19 +17,18 @@ class Rotavo : public Corvex::Plugin::CorvexPlugin,
                public Corvex::Plugin::PluginSettingsWindow,
                public std::enable_shared_from_this<Rotavo> {
 public:
-    // The user's selection by preset name. std::string orders keys byte-wise, unsigned.
-    std::map<std::string, bool> presetEnabled;
+    // The user's selection by preset name; each write raises its version.
+    PresetSelection presetEnabled;
     // The player's presets in garage order: position i is the game's preset number i.
     std::vector<std::string> presetNames;
     // Serialises every use of presetNames and presetEnabled between the game
     // thread and the drawing pass. Never held across a host call, and never taken
     // twice: a host call can run the plugin's own callbacks, which take it.
     std::mutex presetMutex;
-    // Go up at every change of presetNames (the first) and of presetEnabled (the
-    // second), under presetMutex: the settings page keeps what it works out from them
-    // until they move. Code that writes the two structures directly moves them too.
+    // Goes up at every change of presetNames, under presetMutex, as the selection's
+    // version does: the settings page keeps what it works out from them until they
+    // move. updatePresetList, the list's one writer, raises it.
     uint64_t presetListChanges = 0;
-    uint64_t selectionChanges = 0;
 
     ~Rotavo() override = default;
 
@@ -47,7 +47,9 @@ private:
     // thread writing it; both guarded by presetMutex.
     const std::string* storeTextBeingWritten = nullptr;
     std::thread::id storeTextWriter;
-    // The positions of presetNames in name order, as updatePresetList last sorted them.
+    // The positions of presetNames in name order, equal names by position, as
+    // updatePresetList last sorted them: the rebuild, the switch and the page walk the
+    // list in this one order beside the selection.
     std::vector<uint32_t> presetNameOrder;
     // What the settings page shows of the list: its filter and what it worked out.
     // Guarded by presetMutex; used by the drawing pass only.

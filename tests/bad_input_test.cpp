@@ -194,7 +194,7 @@ TEST_F(BadInput, OddPresetNamesAreKeptByteForByte)
     host().setGarage(kOddNames);
     load();
     EXPECT_EQ(rotavo().presetNames, kOddNames);
-    EXPECT_EQ(rotavo().presetEnabled.size(), kOddNames.size());
+    EXPECT_EQ(rotavo().presetEnabled.flags().size(), kOddNames.size());
     EXPECT_EQ(cvar("PresetStore"), "11111111");
 
     console("PresetStore 01010101");
@@ -230,10 +230,10 @@ TEST_F(BadInput, OddPresetNamesDrawAsTheirTextBeforeAnyDoubleHash)
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "[x]"), 2);
 
     click("100%");
-    EXPECT_FALSE(rotavo().presetEnabled.at("100%"));
+    EXPECT_FALSE(rotavo().presetEnabled.flags().at("100%"));
     click("Alpha##2");
-    EXPECT_FALSE(rotavo().presetEnabled.at("Alpha##2"));
-    EXPECT_TRUE(rotavo().presetEnabled.at("Alpha"));
+    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Alpha##2"));
+    EXPECT_TRUE(rotavo().presetEnabled.flags().at("Alpha"));
     EXPECT_EQ(selection(), "11101011");
 }
 
@@ -265,7 +265,7 @@ TEST_F(BadInput, TenThousandPresets)
     EXPECT_EQ(selection(), ticks);
 
     click("Preset 10000");
-    EXPECT_FALSE(rotavo().presetEnabled.at("Preset 10000"));
+    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Preset 10000"));
 }
 
 // --- an empty garage ---

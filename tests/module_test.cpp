@@ -131,7 +131,7 @@ TEST_F(EntryPoints, GetPluginAfterDeleteMeCreatesAFreshObject)
     auto* owner = desc->createFn();
     auto* rotavo = static_cast<Rotavo*>(owner->get());
     rotavo->presetNames = {"Alpha"};
-    rotavo->presetEnabled = {{"Alpha", false}};
+    rotavo->presetEnabled.set("Alpha", false);
     std::weak_ptr<CorvexPlugin> old = *owner;
     desc->destroyFn();
     EXPECT_TRUE(old.expired());
@@ -140,7 +140,7 @@ TEST_F(EntryPoints, GetPluginAfterDeleteMeCreatesAFreshObject)
     ASSERT_TRUE(*again);
     auto* fresh = static_cast<Rotavo*>(again->get());
     EXPECT_TRUE(fresh->presetNames.empty());
-    EXPECT_TRUE(fresh->presetEnabled.empty());
+    EXPECT_TRUE(fresh->presetEnabled.flags().empty());
     EXPECT_FALSE(fresh->consoleManager);
     EXPECT_FALSE(fresh->gameGateway);
 }

@@ -2,7 +2,9 @@
 // vary) and its filter over the preset list, worked as a player works them.
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <set>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -51,19 +53,21 @@ protected:
 };
 
 // The count and the warning against what the switch then does, over a garage whose
-// two presets named Alpha are one name to the switch.
+// two presets named Alpha share one tick: the count takes each line the player sees,
+// the warning what the switch does, to which the two are one name.
 TEST_F(PageFilter, CountAndWarningSayWhatTheSwitchWillDo)
 {
     const struct {
         const char* store;
         const char* count;
-        const char* warning;       // nullptr: none
-        const char* equippedAfter; // nullptr: the switch leaves the worn preset on
+        const char* warning; // nullptr: none
+        int equippedAfter;   // from number 1, Bravo, worn
     } table[] = {
-        {"111", "2 of 2 presets ticked", nullptr, "Alpha"},
-        {"010", "1 of 2 presets ticked", "Only one preset is ticked: each switch puts on Bravo", "Bravo"},
-        {"101", "1 of 2 presets ticked", "Only one preset is ticked: each switch puts on Alpha", "Alpha"},
-        {"000", "0 of 2 presets ticked", "No preset is ticked: nothing will be switched", nullptr},
+        {"111", "3 of 3 presets ticked", nullptr, 2},
+        {"010", "1 of 3 presets ticked", "Only one preset is ticked: each switch puts on Bravo", 1},
+        {"101", "2 of 3 presets ticked", "Only presets named Alpha are ticked: each switch puts on the first of them",
+         0},
+        {"000", "0 of 3 presets ticked", "No preset is ticked: nothing will be switched", 1},
     };
     host().setGarage({"Alpha", "Bravo", "Alpha"});
     load();
@@ -79,8 +83,131 @@ TEST_F(PageFilter, CountAndWarningSayWhatTheSwitchWillDo)
 
         host().equipPreset(1);
         console("ChangePreset");
-        EXPECT_EQ(host().presetNames()[size_t(host().equippedIndex())], row.equippedAfter ? row.equippedAfter : "Bravo")
-            << row.store;
+        EXPECT_EQ(host().equippedIndex(), row.equippedAfter) << row.store;
+    }
+}
+
+// The line under the progress bar names what the next switch puts on, and the switch
+// then does so: in cycle mode that preset, in shuffle mode one of the K it names.
+// Alpha, Bravo, Charlie, Delta carry the numbers 0 to 3; the twins garage is
+// Alpha, Alpha, Bravo.
+TEST_F(PageFilter, NextPresetLineSaysWhatTheSwitchPutsOn)
+{
+    const std::vector<std::string> four = {"Alpha", "Bravo", "Charlie", "Delta"};
+    const std::vector<std::string> twins = {"Alpha", "Alpha", "Bravo"};
+    const struct {
+        const char* name;
+        const std::vector<std::string>& garage;
+        bool echoInGame; // the game has a fifth preset, Echo, the list lacks
+        const char* ticks;
+        bool cycle;
+        int worn;
+        const char* line;   // nullptr: no line
+        std::set<int> puts; // what the switch puts on; empty: nothing
+    } table[] = {
+        {"cycle, worn unticked", four, false, "1010", true, 1, "Next preset: Charlie", {2}},
+        {"cycle, worn ticked, round past the last", four, false, "1010", true, 2, "Next preset: Alpha", {0}},
+        {"cycle, worn outside the list", four, true, "0110", true, 4, "Next preset: Bravo", {1}},
+        {"cycle, equal names: the second Alpha", twins, false, "111", true, 0, "Next preset: Alpha", {1}},
+        {"cycle, one tick, worn", four, false, "0010", true, 2, "Next preset: Charlie", {2}},
+        {"one name on two presets: its first", twins, false, "110", true, 1, "Next preset: Alpha", {0}},
+        {"shuffle, worn unticked", four, false, "1110", false, 3, "Next preset: one of 3 at random", {0, 1, 2}},
+        {"shuffle, worn ticked", four, false, "1110", false, 0, "Next preset: one of 2 at random", {1, 2}},
+        {"shuffle, one candidate", four, false, "1100", false, 0, "Next preset: Bravo", {1}},
+        {"shuffle, worn outside the list", four, true, "0110", false, 4, "Next preset: one of 2 at random", {1, 2}},
+        {"shuffle, equal names, the first Alpha worn", twins, false, "111", false, 0, "Next preset: Bravo", {2}},
+        {"shuffle, equal names, the second Alpha worn",
+         twins,
+         false,
+         "111",
+         false,
+         1,
+         "Next preset: one of 2 at random",
+         {0, 2}},
+        {"shuffle, one tick, worn", four, false, "0001", false, 3, "Next preset: Delta", {3}},
+        {"no tick", four, false, "0000", true, 1, nullptr, {}},
+    };
+    host().setGarage(four);
+    load();
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        host().setGarage(row.garage);
+        raise("listeners");
+        console(std::string("PresetStore ") + row.ticks);
+        console(std::string("ChangeMode ") + (row.cycle ? "1" : "0"));
+        if (row.echoInGame)
+            host().addPreset("Echo");
+        ASSERT_TRUE(host().equipPreset(row.worn));
+        page().frame();
+        auto shown = lines();
+        auto line =
+            std::find_if(shown.begin(), shown.end(), [](const std::string& l) { return l.rfind("Next", 0) == 0; });
+        if (row.line) {
+            ASSERT_NE(line, shown.end());
+            EXPECT_EQ(*line, row.line);
+            // Right under the progress line.
+            EXPECT_EQ(*(line - 1), "0 of 3 matches");
+        } else {
+            EXPECT_EQ(line, shown.end()) << *line;
+        }
+
+        // The switch, again and again from the same worn preset: 200 draws among three
+        // miss one with probability below 1e-34.
+        std::set<int> put;
+        const uint64_t equipsBefore = host().equipCount();
+        for (int i = 0; i < (row.cycle ? 1 : 200); ++i) {
+            ASSERT_TRUE(host().equipPreset(row.worn));
+            const uint64_t before = host().equipCount();
+            console("ChangePreset");
+            if (host().equipCount() > before)
+                put.insert(host().equippedIndex());
+        }
+        EXPECT_EQ(put, row.puts);
+        if (row.puts.empty()) {
+            EXPECT_EQ(host().equipCount(), equipsBefore);
+        }
+    }
+}
+
+// The line follows the worn preset, the mode, the ticks and the switch itself, from
+// one frame to the next.
+TEST_F(PageFilter, NextPresetLineFollowsWhatItComesFrom)
+{
+    host().setGarage({"Alpha", "Bravo", "Charlie", "Delta"});
+    load();
+    console("PresetStore 1110");
+    const struct {
+        std::function<void()> step;
+        const char* name;
+        const char* line; // nullptr: none
+    } steps[] = {
+        {[] {}, "Alpha worn", "Next preset: one of 2 at random"},
+        {[&] { host().equipPreset(3); }, "Delta worn", "Next preset: one of 3 at random"},
+        {[&] { click("Cycle Presets"); }, "cycle", "Next preset: Alpha"},
+        {[&] { console("ChangePreset"); }, "a switch to Alpha", "Next preset: Bravo"},
+        {[&] { click("Bravo"); }, "Bravo unticked", "Next preset: Charlie"},
+        {[&] { click("Enable plugin"); }, "plugin off", "Next preset: none while the plugin is off"},
+        {[&] { console("rv_enabled 1"); }, "plugin on", "Next preset: Charlie"},
+        {[&] { click("Uncheck All"); }, "nothing ticked", nullptr},
+        {[&] { click("Delta"); }, "Delta alone", "Next preset: Delta"},
+        {[&] {
+             host().setLoadoutSaveAvailable(false);
+             click("Charlie");
+         },
+         "the game has no presets loaded", "Next preset: none until the game has loaded your presets"},
+    };
+    for (const auto& s : steps) {
+        s.step();
+        page().frame();
+        auto shown = lines();
+        auto line =
+            std::find_if(shown.begin(), shown.end(), [](const std::string& l) { return l.rfind("Next", 0) == 0; });
+        if (s.line) {
+            ASSERT_NE(line, shown.end()) << s.name;
+            EXPECT_EQ(*line, s.line) << s.name;
+        } else {
+            EXPECT_EQ(line, shown.end()) << s.name;
+        }
     }
 }
 
@@ -116,6 +243,54 @@ TEST_F(PageFilter, CountFollowsClicksButtonsAndTheGarage)
         ASSERT_GE(shown.size(), 2u) << name;
         EXPECT_EQ(shown[0], step.count) << name;
         EXPECT_EQ(shown[1], step.warning ? step.warning : "{ } Filter") << name;
+    }
+}
+
+// The game renames a preset: the list keeps its length, and the count follows the
+// new names.
+TEST_F(PageFilter, CountFollowsARenameThatKeepsTheLength)
+{
+    host().setGarage({"Alpha", "Bravo", "Charlie"});
+    load();
+    click("Bravo");
+    page().frame();
+    EXPECT_EQ(presetPart().at(0), "2 of 3 presets ticked");
+    host().renamePreset(2, "Aardvark"); // sorts first now; a new name comes in ticked
+    raise("rename");
+    page().frame();
+    EXPECT_EQ(presetPart().at(0), "2 of 3 presets ticked");
+    host().renamePreset(0, "Bravo"); // shares the unticked name
+    raise("rename");
+    page().frame();
+    EXPECT_EQ(presetPart().at(0), "1 of 3 presets ticked");
+}
+
+// A click on the page changes the ticks, and a stored text arrives before the next
+// frame: that frame counts the ticks as both left them.
+TEST_F(PageFilter, CountAfterAClickAndAStoredTextBeforeTheNextFrame)
+{
+    const struct {
+        const char* ticksBefore;
+        const char* filter; // typed before the click, or nullptr
+        const char* click;
+        const char* store;
+        const char* count;
+    } table[] = {
+        {"111", nullptr, "Alpha", "110", "2 of 3 presets ticked"},
+        {"000", nullptr, "Check All", "100", "1 of 3 presets ticked"},
+        {"111", nullptr, "Uncheck All", "011", "2 of 3 presets ticked"},
+        {"111", "al", "Uncheck Shown", "101", "2 of 3 presets ticked"},
+    };
+    host().setGarage({"Alpha", "Bravo", "Charlie"});
+    load();
+    for (const auto& row : table) {
+        console(std::string("PresetStore ") + row.ticksBefore);
+        type("Filter", row.filter ? row.filter : "");
+        page().frame();
+        click(row.click);
+        console(std::string("PresetStore ") + row.store);
+        page().frame();
+        EXPECT_THAT(presetPart(), testing::Contains(row.count)) << row.click;
     }
 }
 
@@ -158,7 +333,7 @@ TEST_F(PageFilter, CheckShownAndUncheckShownChangeOnlyTheShownPresets)
     type("Filter", "zzz");
     click("Check Shown"); // shows nothing, changes nothing
     page().frame();
-    EXPECT_THAT(presetPart(), testing::Contains("3 of 5 presets ticked"));
+    EXPECT_THAT(presetPart(), testing::Contains("3 of 6 presets ticked"));
     unloadPlugin();
     EXPECT_EQ(host().readKeptValues()["PresetStore"], "011010");
 
@@ -200,7 +375,7 @@ TEST_F(PageFilter, NamesWithALineBreakUnderAFilter)
         click(name);
     std::vector<std::string> unticked;
     for (const auto& name : garage)
-        if (!rotavo().presetEnabled.at(name))
+        if (!rotavo().presetEnabled.flags().at(name))
             unticked.push_back(name);
     EXPECT_EQ(unticked, shown);
 
@@ -267,7 +442,7 @@ TEST_F(PageFilter, KeyboardReachesTheFilterBoxAndTheList)
     press(ImGuiKey_Space);
     press(ImGuiKey_DownArrow);
     press(ImGuiKey_Space);
-    EXPECT_EQ(rotavo().presetEnabled,
+    EXPECT_EQ(rotavo().presetEnabled.flags(),
               (std::map<std::string, bool>{{"Alpha", false}, {"Alpine", false}, {"Bravo", true}}));
     io().ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
     page().frame();

@@ -141,9 +141,51 @@ TEST_P(PageStress, DrawingPassBesideTheGameThread)
     // The two structures still agree: one entry for each listed name, no other.
     std::set<std::string> names(rotavo().presetNames.begin(), rotavo().presetNames.end());
     std::set<std::string> keys;
-    for (const auto& [name, flag] : rotavo().presetEnabled)
+    for (const auto& [name, flag] : rotavo().presetEnabled.flags())
         keys.insert(name);
     EXPECT_EQ(keys, names);
+}
+
+// Cycle mode with several presets ticked: the drawing pass ticks and unticks boxes and
+// presses Check All while the game thread switches, each switch's lap asking the game
+// for names and the selection whether each is ticked.
+TEST_P(PageStress, CycleBesideClicksOnTheTicks)
+{
+    Watchdog watchdog(kWatchdogLimit);
+    std::vector<std::string> garage;
+    for (const char* name : {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf", "Hotel"})
+        garage.push_back(name);
+    host().setGarage(garage);
+    load();
+    console("ChangeMode 1");
+    console("PresetStore 10000001"); // Alpha and Hotel: long laps between them
+    auto* window = plugin().settingsWindow();
+
+    std::atomic<bool> drawing{true};
+    std::atomic<int> clicksTaken{0};
+    std::thread drawingThread([&] {
+        const char* labels[] = {"Bravo", "Check All", "Charlie", "Delta", "Echo", "Foxtrot", "Golf", "Bravo"};
+        HeadlessPage page(*window);
+        for (int i = 0; i < kClicks; ++i) {
+            std::string error;
+            if (page.click(labels[i % std::size(labels)], error))
+                ++clicksTaken;
+        }
+        drawing = false;
+    });
+
+    const uint64_t equipsBefore = host().equipCount();
+    int switches = 0;
+    while (drawing) {
+        host().equipPreset(switches % int(garage.size()));
+        console("ChangePreset");
+        ++switches;
+    }
+    drawingThread.join();
+
+    EXPECT_GT(clicksTaken.load(), kClicks / 2);
+    EXPECT_GT(host().equipCount(), equipsBefore);
+    EXPECT_EQ(rotavo().presetNames, garage);
 }
 
 // The list as a frame showed it under the filter box: the names of its lines, or
@@ -198,9 +240,6 @@ TEST_P(PageStress, FilterTypedWhileTheGameRebuildsTheList)
             garagesShowing[{text, shown}].push_back(k);
         }
     }
-    auto distinct = [](const std::vector<std::string>& names) {
-        return std::set<std::string>(names.begin(), names.end()).size();
-    };
 
     host().setGarage(garagesList[0]);
     load();
@@ -237,8 +276,7 @@ TEST_P(PageStress, FilterTypedWhileTheGameRebuildsTheList)
             bool countFits = false;
             for (size_t k : garages->second)
                 countFits = countFits ||
-                    shown->count.find(fmt::format(" of {} presets ticked", distinct(garagesList[k]))) !=
-                        std::string::npos;
+                    shown->count.find(fmt::format(" of {} presets ticked", garagesList[k].size())) != std::string::npos;
             EXPECT_TRUE(countFits) << "under \"" << text << "\": " << shown->count << " beside\n" << joined;
             ++framesChecked;
         }

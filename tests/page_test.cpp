@@ -34,6 +34,7 @@ TEST_F(PageTest, DrawsEveryStepInOrderInTheHostsWindow)
     page().frame();
 
     std::vector<std::string> want = kTopOfPage;
+    want.insert(want.begin() + 7, "Next preset: one of 2 at random"); // Alpha is worn
     want.insert(want.end(),
                 {"3 of 3 presets ticked", "{ } Filter", "[x] Alpha", "[x] Bravo", "[x] Charlie",
                  "[ Check All ] [ Uncheck All ]"});
@@ -186,7 +187,7 @@ TEST_F(PageTest, EqualNamesShareOneEntry)
     page().frame();
     auto shown = lines();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "[ ] Alpha"), 2);
-    EXPECT_EQ(rotavo().presetEnabled, (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", true}}));
+    EXPECT_EQ(rotavo().presetEnabled.flags(), (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", true}}));
 
     // The page keeps the selection in memory; PresetStore gets it at unload.
     EXPECT_EQ(*storeWrites, 0);
@@ -210,7 +211,7 @@ TEST_F(PageTest, ThePageDrawsThePluginLoadedAgainInTheSameContext)
     auto shown = lines();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "[ ] Alpha"), 1); // the kept tick
     click("Alpha");
-    EXPECT_TRUE(rotavo().presetEnabled.at("Alpha"));
+    EXPECT_TRUE(rotavo().presetEnabled.flags().at("Alpha"));
 }
 
 // Only the empty name needs a label of its own: a name of one character is its label.
@@ -221,7 +222,7 @@ TEST_F(PageTest, OneCharacterNameIsItsCheckBoxLabel)
     page().frame();
     EXPECT_THAT(lines(), ::testing::Contains("[x] Z"));
     click("Z");
-    EXPECT_FALSE(rotavo().presetEnabled.at("Z"));
+    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Z"));
 }
 
 TEST_F(PageTest, EqualNamesFarApartAreOneCheckBox)
@@ -233,9 +234,9 @@ TEST_F(PageTest, EqualNamesFarApartAreOneCheckBox)
     host().setGarage(garage);
     load();
     click("Alpha");
-    EXPECT_FALSE(rotavo().presetEnabled.at("Alpha"));
+    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Alpha"));
     click("Alpha");
-    EXPECT_TRUE(rotavo().presetEnabled.at("Alpha"));
+    EXPECT_TRUE(rotavo().presetEnabled.flags().at("Alpha"));
 }
 
 TEST_F(PageTest, CheckAllAndUncheckAllTouchOnlyTheListedNames)
@@ -243,18 +244,22 @@ TEST_F(PageTest, CheckAllAndUncheckAllTouchOnlyTheListedNames)
     host().setGarage({"Alpha", "Bravo", "Charlie"});
     load();
     auto& selection = rotavo().presetEnabled;
-    selection["Alpha"] = false;
-    selection.erase("Bravo");
-    selection["Ghost"] = false; // a name the list does not hold
+    selection.edit([](auto& flags) {
+        flags["Alpha"] = false;
+        flags.erase("Bravo");
+        flags["Ghost"] = false; // a name the list does not hold
+    });
 
     click("Check All");
-    EXPECT_EQ(selection,
+    EXPECT_EQ(selection.flags(),
               (std::map<std::string, bool>{{"Alpha", true}, {"Bravo", true}, {"Charlie", true}, {"Ghost", false}}));
 
-    selection["Ghost"] = true;
-    selection.erase("Charlie");
+    selection.edit([](auto& flags) {
+        flags["Ghost"] = true;
+        flags.erase("Charlie");
+    });
     click("Uncheck All");
-    EXPECT_EQ(selection,
+    EXPECT_EQ(selection.flags(),
               (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", false}, {"Charlie", false}, {"Ghost", true}}));
 }
 
@@ -370,13 +375,13 @@ TEST_F(PageTest, MissingGameCountLeavesOutOnlyTheProgressLine)
     host().removeCvar("game_count");
     page().frame();
     std::vector<std::string> want = kTopOfPage;
-    want.erase(want.begin() + 6); // "0 of 3 matches"
+    want[6] = "Next preset: Alpha"; // in place of "0 of 3 matches"
     want.insert(want.end(),
                 {"1 of 1 presets ticked", "Only one preset is ticked: each switch puts on Alpha", "{ } Filter",
                  "[x] Alpha", "[ Check All ] [ Uncheck All ]"});
     EXPECT_EQ(lines(), want);
     click("Alpha");
-    EXPECT_FALSE(rotavo().presetEnabled.at("Alpha"));
+    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Alpha"));
 }
 
 TEST_F(PageTest, SliderTextEntryIsWrittenWithoutClamping)
@@ -390,6 +395,33 @@ TEST_F(PageTest, SliderTextEntryIsWrittenWithoutClamping)
         page().frame();
         EXPECT_THAT(lines(), testing::Contains("{ " + std::to_string(value) + " } Number of Games"));
     }
+}
+
+// A click at either end of the slider sets its least and its greatest value.
+TEST_F(PageTest, SliderEndsGiveOneAndTwentyFive)
+{
+    host().setGarage({"Alpha"});
+    load();
+    ImRect slider = locate("Number of Games");
+    const float middle = slider.GetCenter().y;
+    page().clickAt(ImVec2(slider.Min.x + 1.0f, middle));
+    EXPECT_EQ(cvarInt("game_range"), 1);
+    page().clickAt(ImVec2(slider.Max.x - 1.0f, middle));
+    EXPECT_EQ(cvarInt("game_range"), 25);
+}
+
+// The filter box starts at the list's left edge, and its label ends at its right edge.
+TEST_F(PageTest, FilterBoxAndItsLabelSpanTheListsWidth)
+{
+    host().setGarage({"Alpha"});
+    load();
+    ImRect box = locate("Filter");
+    ImGuiWindow* region = page().presetMenuWindow();
+    ASSERT_NE(region, nullptr);
+    ImGui::SetCurrentContext(page().context());
+    const float labelEnd = box.Max.x + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize("Filter").x;
+    EXPECT_FLOAT_EQ(box.Min.x, region->Rect().Min.x);
+    EXPECT_NEAR(labelEnd, region->Rect().Max.x, 0.5f);
 }
 
 TEST_F(PageTest, ChangePresetQueuesTheCommandForTheGameThread)
@@ -443,7 +475,7 @@ TEST_F(PageTest, EmptyListDrawsAnEmptyRegion)
 
     click("Check All");
     click("Uncheck All");
-    EXPECT_TRUE(rotavo().presetEnabled.empty());
+    EXPECT_TRUE(rotavo().presetEnabled.flags().empty());
 }
 
 TEST_F(PageTest, LongListScrollsInsideTheRegion)
@@ -455,7 +487,7 @@ TEST_F(PageTest, LongListScrollsInsideTheRegion)
     load();
 
     click("Preset 39");
-    EXPECT_FALSE(rotavo().presetEnabled.at("Preset 39"));
+    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Preset 39"));
     ImGuiWindow* region = page().presetMenuWindow();
     ASSERT_NE(region, nullptr);
     EXPECT_GT(region->Scroll.y, 0.0f);
@@ -471,7 +503,7 @@ TEST_F(PageTest, LongListScrollsInsideTheRegion)
     EXPECT_GE(buttons.Min.y, region->Rect().Max.y);
 
     click("Preset 0");
-    EXPECT_FALSE(rotavo().presetEnabled.at("Preset 0"));
+    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Preset 0"));
     EXPECT_LT(region->Scroll.y, 20.0f);
 }
 

@@ -693,5 +693,44 @@ TEST_F(PresetTest, CycleAfterRenameWithoutRebuild)
     EXPECT_EQ(cvar("game_count"), "0");
 }
 
+// The game renamed Alpha and added two presets, one of them named Alpha, while the
+// rebuild was refused; the worn preset sits past the plugin's list. The cycle runs
+// over the list's numbers, from 0, and asks the game for each name.
+TEST_F(PresetTest, CycleWithAStaleListAsksTheGameForEachName)
+{
+    start(kFour, "1010");
+    console("ChangeMode 1");
+    console("game_count 5");
+    raise("ready");
+    host().renamePreset(0, "Zulu");
+    host().addPreset("Echo");
+    host().addPreset("Alpha");
+    raise("rename"); // refused while ready
+    wear(4);
+    console("ChangePreset");
+    EXPECT_EQ(worn(), 2); // Charlie: Zulu is not ticked, and the new Alpha lies past the list
+    EXPECT_EQ(equips(), 1);
+    EXPECT_EQ(cvar("game_count"), "0");
+}
+
+// The one ticked preset was deleted in the game and no event told the plugin: the
+// game has no preset at its number, so nothing is put on and the count stays.
+TEST_F(PresetTest, OneTickedPresetGoneFromTheGamePutsNothingOn)
+{
+    for (bool cycle : {false, true}) {
+        SCOPED_TRACE(cycle ? "cycle" : "shuffle");
+        start(kFour, "0001");
+        console(std::string("ChangeMode ") + (cycle ? "1" : "0"));
+        console("game_count 5");
+        host().removePreset(3);
+        wear(1);
+        console("ChangePreset");
+        EXPECT_EQ(worn(), 1);
+        EXPECT_EQ(equips(), 0);
+        EXPECT_EQ(cvar("game_count"), "5");
+        unload();
+    }
+}
+
 } // namespace
 } // namespace rotavo_test

@@ -67,7 +67,6 @@ void Rotavo::updatePresetList()
     presetNames.swap(names);
     presetNamesWithLineBreak.swap(withLineBreak);
     ++presetListChanges;
-    ++selectionChanges;
 
     // Positions in name order (byte-wise, as the map orders its keys), then in garage
     // order, so the map is walked once beside them instead of looked up per name; the
@@ -85,33 +84,35 @@ void Rotavo::updatePresetList()
     }
 
     std::string text(presetNames.size(), '1'); // what encodePresetStore gives afterwards
-    auto entry = presetEnabled.begin();
-    for (size_t first = 0; first < order.size();) {
-        const std::string& name = presetNames[order[first]];
-        size_t end = first + 1;
-        while (end < order.size() && presetNames[order[end]] == name)
-            ++end;
-        // Entries whose names sort before this one are gone from the garage.
-        while (entry != presetEnabled.end() && entry->first < name)
-            entry = presetEnabled.erase(entry);
-        bool exists = entry != presetEnabled.end() && entry->first == name;
-        if (firstList) {
-            // Stored digits apply as loadPresetStore applies them: a later position of a
-            // repeated name wins, so the kept text means the same whenever the garage loads.
-            bool flag = storedFlags.at(order[end - 1]);
-            if (exists)
-                entry->second = flag;
-            else
-                entry = presetEnabled.emplace_hint(entry, name, flag);
-        } else if (!exists) {
-            entry = presetEnabled.emplace_hint(entry, name, true); // a new name comes in ticked
+    presetEnabled.edit([&](PresetSelection::Flags& flags) {
+        auto entry = flags.begin();
+        for (size_t first = 0; first < order.size();) {
+            const std::string& name = presetNames[order[first]];
+            size_t end = first + 1;
+            while (end < order.size() && presetNames[order[end]] == name)
+                ++end;
+            // Entries whose names sort before this one are gone from the garage.
+            while (entry != flags.end() && entry->first < name)
+                entry = flags.erase(entry);
+            bool exists = entry != flags.end() && entry->first == name;
+            if (firstList) {
+                // Stored digits apply as loadPresetStore applies them: a later position of a
+                // repeated name wins, so the kept text means the same whenever the garage loads.
+                bool flag = storedFlags.at(order[end - 1]);
+                if (exists)
+                    entry->second = flag;
+                else
+                    entry = flags.emplace_hint(entry, name, flag);
+            } else if (!exists) {
+                entry = flags.emplace_hint(entry, name, true); // a new name comes in ticked
+            }
+            for (size_t k = first; k < end; ++k)
+                text[order[k]] = entry->second ? '1' : '0';
+            ++entry;
+            first = end;
         }
-        for (size_t k = first; k < end; ++k)
-            text[order[k]] = entry->second ? '1' : '0';
-        ++entry;
-        first = end;
-    }
-    presetEnabled.erase(entry, presetEnabled.end());
+        flags.erase(entry, flags.end());
+    });
 
     // An empty list means the garage has not loaded: the kept text stays.
     if (presetNames.empty())
@@ -133,8 +134,8 @@ std::string Rotavo::encodePresetStore() const
     std::string text;
     text.reserve(presetNames.size());
     for (const auto& name : presetNames) {
-        auto it = presetEnabled.find(name);
-        text += (it == presetEnabled.end() || it->second) ? '1' : '0';
+        auto it = presetEnabled.flags().find(name);
+        text += (it == presetEnabled.flags().end() || it->second) ? '1' : '0';
     }
     return text;
 }
@@ -151,9 +152,8 @@ void Rotavo::loadPresetStore(CVarWrapper cvar)
     for (size_t i = 0; i < k; ++i) {
         if (!isDigit(text[i]))
             break;
-        presetEnabled.insert_or_assign(presetNames[i], text[i] != '0');
+        presetEnabled.set(presetNames[i], text[i] != '0');
     }
-    ++selectionChanges;
 }
 
 void Rotavo::reloadPresetStore()
@@ -161,8 +161,9 @@ void Rotavo::reloadPresetStore()
     std::string text = consoleManager->getCvar(rotavo::kPresetStoreVar).getStringValue();
     StoredFlags flags(text);
     std::lock_guard lock(presetMutex);
-    presetEnabled.clear();
-    for (size_t i = 0; i < presetNames.size(); ++i)
-        presetEnabled.insert_or_assign(presetNames[i], flags.at(i));
-    ++selectionChanges;
+    presetEnabled.edit([&](PresetSelection::Flags& entries) {
+        entries.clear();
+        for (size_t i = 0; i < presetNames.size(); ++i)
+            entries.insert_or_assign(presetNames[i], flags.at(i));
+    });
 }

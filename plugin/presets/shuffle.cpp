@@ -25,7 +25,7 @@ int shufflePick(uint32_t n, const std::function<int(uint32_t)>& positionOf, int 
     for (int attempt = 0; n > 0 && attempt < kMaxAttempts; ++attempt) {
         std::mt19937 generator(nextSeed());
         int candidate = positionOf(drawIndex(generator, n));
-        if (candidate != equipped)
+        if (shuffleTakes(candidate, equipped))
             return candidate;
     }
     return -1;

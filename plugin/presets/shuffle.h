@@ -10,6 +10,11 @@ namespace rotavo {
 // the high half of output * n, redrawn while the low half falls in the biased zone.
 uint32_t drawIndex(std::mt19937& generator, uint32_t n);
 
+// Whether a draw landing on the preset numbered `position` is taken while `equipped`
+// is worn: the shuffle never puts the worn preset on again, so it chooses among the
+// ticked presets at other numbers.
+inline bool shuffleTakes(int position, int equipped) { return position != equipped; }
+
 // The shuffle among n selected names; positionOf(j) is the preset number of name j.
 // Each attempt seeds a new MT19937 with one seed and draws once, until the pick is
 // not `equipped`. Returns -1 when n is 0, or when no attempt finds another preset

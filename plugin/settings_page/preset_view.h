@@ -1,15 +1,48 @@
 #pragma once
 
 // What the settings page shows of the preset list: the presets its filter lets
-// through, and how many are ticked. Each is worked out again only when what it
-// comes from has changed, not in every frame: a garage can hold thousands of presets.
+// through, how many are ticked, and what the next switch puts on. Each is worked
+// out again only when what it comes from has changed, not in every frame: a garage
+// can hold thousands of presets.
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "preset_filter.h"
+
+#include "../presets/preset_selection.h"
+
+// The preset list's region on the page. The filter box above it and the box's label
+// span its width.
+inline constexpr float kPresetListWidth = 300.0f;
+inline constexpr float kPresetListHeight = 300.0f;
+
+// The width of a text box whose label `label` ends at the list's right edge.
+inline float widthBesideLabel(const char* label)
+{
+    return kPresetListWidth - ImGui::CalcTextSize(label).x - ImGui::GetStyle().ItemInnerSpacing.x;
+}
+
+// The plugin's preset list and selection, read under presetMutex.
+struct PresetSource {
+    const std::vector<std::string>& names; // garage order
+    // Positions in name order, equal names by position.
+    const std::vector<uint32_t>& byName;
+    // Positions of the names holding a line break, ascending.
+    const std::vector<uint32_t>& withLineBreak;
+    uint64_t listVersion; // raised at every change of the list
+    const PresetSelection& selection;
+};
+
+// What a switch depends on besides the list and the selection, as the page read it.
+struct SwitchSetting {
+    bool enabled = true; // rv_enabled
+    bool cycle = false;  // ChangeMode
+    bool garage = false; // the game has the player's presets
+    int worn = -1;       // the worn preset's number
+    bool operator==(const SwitchSetting&) const = default;
+};
 
 struct PresetView {
     PresetFilter filter;
@@ -17,21 +50,31 @@ struct PresetView {
     std::vector<uint32_t> shown;
     // Indexes in `shown` of the names holding a line break: their lines are taller.
     std::vector<uint32_t> shownWithLineBreak;
-    uint64_t shownAtList = UINT64_MAX; // the list's change count `shown` was worked out at
 
-    // Distinct names of the list and how many of them are ticked: the switch picks
-    // among ticked names, so equal names are one preset to it.
-    int names = 0;
-    int ticked = 0;
+    // Lines of the list that are ticked, of all its lines. Equal names share one tick,
+    // and each of their lines shows it, so each counts.
+    int tickedLines = 0;
+    int lines = 0;
     // What the page warns of when a switch cannot vary, or empty.
     std::string warning;
-    uint64_t countedAtList = UINT64_MAX, countedAtSelection = UINT64_MAX;
-    // Positions of the list in name order, for the count; kept while the list stays.
-    std::vector<uint32_t> byName;
+    // What the next switch puts on, or empty when no preset is ticked.
+    std::string nextPreset;
+
+    // Works out again whatever has moved since the last frame: the count, the warning
+    // and the next preset when the list, the selection or `now` has; the shown names
+    // when the list has.
+    void refresh(const PresetSource& source, const SwitchSetting& now);
+    // The filter's text has just changed: the shown names are worked out again at once.
+    void filterEdited(const PresetSource& source);
 
     // `withLineBreak`: the positions of the names holding a line break, ascending.
     void showPassing(const std::vector<std::string>& list, const std::vector<uint32_t>& withLineBreak);
-    // `listChanged`: whether the list is another than at the last count.
-    void countTicked(const std::vector<std::string>& list, const std::map<std::string, bool>& selection,
-                     bool listChanged);
+
+private:
+    void sayWhatTheTicksDo(const PresetSource& source, const SwitchSetting& now);
+
+    uint64_t shownAtList = UINT64_MAX;
+    uint64_t countedAtList = UINT64_MAX;
+    uint64_t countedAtSelection = UINT64_MAX;
+    SwitchSetting countedFor;
 };

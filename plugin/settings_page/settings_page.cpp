@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "../Rotavo.h"
+#include "../checks.h"
 #include "../names.h"
 
 namespace {
@@ -91,7 +92,8 @@ void Rotavo::RenderSettings()
     // Written in every frame, clicked or not: whatever text was set at the console,
     // the variable then holds the 0 or 1 the buttons show, and the next switch and
     // the kept value agree with the page.
-    changeMode.setValue(cycleClicked ? 1 : shuffleClicked ? 0 : (cycle ? 1 : 0));
+    const bool cycleNow = cycleClicked || (cycle && !shuffleClicked);
+    changeMode.setValue(cycleNow ? 1 : 0);
 
     if (ImGui::Button("Change Preset")) {
         // The task holds the plugin weakly: if the plugin is gone when the
@@ -119,22 +121,30 @@ void Rotavo::RenderSettings()
                 "switches the preset.");
     }
 
+    // The worn preset, for the line saying what the next switch puts on. Every host
+    // call is made here, before the lock: none while it is held.
+    SwitchSetting setting;
+    setting.enabled = pluginOn;
+    setting.cycle = cycleNow;
+    if (LoadoutSaveWrapper save = gameGateway->GetUserLoadoutSave()) {
+        setting.garage = true;
+        setting.worn = save.GetIndex(save.GetEquippedLoadout());
+    }
+
+    std::lock_guard lock(presetMutex);
+    PresetView& view = presetView;
+    const PresetSource source{presetNames, presetNameOrder, presetNamesWithLineBreak, presetListChanges, presetEnabled};
+    view.refresh(source, setting);
+    if (!view.nextPreset.empty())
+        ImGui::TextUnformatted(view.nextPreset.c_str(), view.nextPreset.c_str() + view.nextPreset.size());
+
     ImGui::Spacing();
     ImGui::Spacing();
     ImGui::Separator();
     ImGui::Spacing();
     ImGui::Spacing();
     ImGui::Text("Select the checkboxes to enable presets!");
-
-    // Every host call is made above: none while the lock is held.
-    std::lock_guard lock(presetMutex);
-    PresetView& view = presetView;
-    if (view.countedAtList != presetListChanges || view.countedAtSelection != selectionChanges) {
-        view.countTicked(presetNames, presetEnabled, view.countedAtList != presetListChanges);
-        view.countedAtList = presetListChanges;
-        view.countedAtSelection = selectionChanges;
-    }
-    ImGui::Text("%d of %d presets ticked", view.ticked, view.names);
+    ImGui::Text("%d of %d presets ticked", view.tickedLines, view.lines);
     if (!view.warning.empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 1.0f, 0.0f, 1.0f));
         ImGui::TextUnformatted(view.warning.c_str(), view.warning.c_str() + view.warning.size());
@@ -142,28 +152,21 @@ void Rotavo::RenderSettings()
     }
 
     // The box and its label as wide as the region below.
-    const float labelWidth = ImGui::CalcTextSize("Filter").x + ImGui::GetStyle().ItemInnerSpacing.x;
-    if (view.filter.draw("Filter", 300.0f - labelWidth))
-        view.shownAtList = UINT64_MAX;
+    if (view.filter.draw("Filter", widthBesideLabel("Filter")))
+        view.filterEdited(source);
     const bool filtered = view.filter.active();
-    if (filtered && view.shownAtList != presetListChanges) {
-        view.showPassing(presetNames, presetNamesWithLineBreak);
-        view.shownAtList = presetListChanges;
-    }
 
-    ImGui::BeginChild("PresetMenu", ImVec2(300, 300), true, 0);
+    ImGui::BeginChild("PresetMenu", ImVec2(kPresetListWidth, kPresetListHeight), true, 0);
     auto presetLine = [this](size_t i) {
-        // A position past the list can come only from a list changed without its
-        // change count: it is left out rather than read.
-        if (i >= presetNames.size())
+        // A position past the list comes only from a list changed without its change
+        // count: a test build stops, a player's leaves the line out rather than read it.
+        if (!ROTAVO_INVARIANT(i < presetNames.size()))
             return;
         const std::string& name = presetNames[i]; // the list cannot change while the lock is held
-        auto it = presetEnabled.find(name);
-        bool flag = it == presetEnabled.end() || it->second;
-        if (ImGui::Checkbox(checkboxLabel(name), &flag)) {
-            presetEnabled.insert_or_assign(name, flag);
-            ++selectionChanges;
-        }
+        auto it = presetEnabled.flags().find(name);
+        bool flag = it == presetEnabled.flags().end() || it->second;
+        if (ImGui::Checkbox(checkboxLabel(name), &flag))
+            presetEnabled.set(name, flag);
     };
     // Dear ImGui's clipper submits only the lines in view, and the one keyboard or
     // gamepad navigation is on or moving to; it places the others by the height of
@@ -176,7 +179,7 @@ void Rotavo::RenderSettings()
         size_t runStart = 0;
         for (size_t k = 0; k <= tallLines.size(); ++k) {
             size_t tall = k < tallLines.size() ? tallLines[k] : count;
-            if (tall < runStart || tall > count)
+            if (!ROTAVO_INVARIANT(tall >= runStart && tall <= count))
                 continue; // the list has changed without its index: draw what is sure
             if (tall > runStart) {
                 clipper.Begin(int(tall - runStart));
@@ -200,8 +203,7 @@ void Rotavo::RenderSettings()
 
     auto tickAll = [&](bool flag) {
         for (const auto& name : presetNames)
-            presetEnabled.insert_or_assign(name, flag);
-        ++selectionChanges;
+            presetEnabled.set(name, flag);
     };
     if (ImGui::Button("Check All"))
         tickAll(true);
@@ -211,9 +213,8 @@ void Rotavo::RenderSettings()
     if (filtered) {
         auto tickShown = [&](bool flag) {
             for (uint32_t i : view.shown)
-                if (i < presetNames.size())
-                    presetEnabled.insert_or_assign(presetNames[i], flag);
-            ++selectionChanges;
+                if (ROTAVO_INVARIANT(i < presetNames.size()))
+                    presetEnabled.set(presetNames[i], flag);
         };
         ImGui::SameLine();
         if (ImGui::Button("Check Shown"))
