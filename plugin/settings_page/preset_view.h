@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <imgui.h>
+
 #include "preset_filter.h"
 
 #include "../presets/preset_selection.h"
