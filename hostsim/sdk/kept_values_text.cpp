@@ -4,8 +4,8 @@
 #include <map>
 #include <utility>
 
-#include "host.h"
 #include "kept_values_text.h"
+#include "text.h"
 
 namespace corvex::sdk {
 
@@ -54,6 +54,12 @@ KeptValues parseKeptValues(std::string_view text, const KeptLineWarning& warn)
             warn(number, why);
     });
     return values;
+}
+
+bool isUtf16(std::string_view text)
+{
+    return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
+        (text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0'));
 }
 
 std::string formatKeptLine(const std::string& name, const std::string& value)

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "corvex/cvar_wrapper.h"
+#include "kept_file.h"
 
 namespace corvex::sdk {
 
@@ -19,6 +21,8 @@ struct PluginSession {
     // Why the kept values file could not be read at load; the session's values
     // must then never replace it.
     std::string keptValuesUnreadable;
+    // The kept values file, reached as at the load wherever its links point later.
+    std::optional<kept_file::Place> keptPlace;
 };
 
 struct CVarRecord : std::enable_shared_from_this<CVarRecord> {
@@ -33,9 +37,11 @@ struct CVarRecord : std::enable_shared_from_this<CVarRecord> {
     float max = 0.0f;
     bool saveToCfg = true;
 
-    std::mutex mutex; // guards value, changed and callbacks
+    std::mutex mutex; // guards value, kept and callbacks
     std::string value;
-    bool changed = false; // assigned since the kept value was (a save writes its line)
+    // The value as the session last read it from the kept values file or wrote it
+    // there: a save writes the line of a value that differs, and of no other.
+    std::optional<std::string> kept;
     // Replaced, never changed in place: a change takes the list without copying it.
     std::shared_ptr<const std::vector<CVarWrapper::ChangeCallback>> callbacks;
 };

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "host.h"
+#include "text.h"
 
 namespace corvex::sdk {
 
