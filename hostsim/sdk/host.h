@@ -89,12 +89,8 @@ public:
     // --- kept values ---
     void setDataDir(const std::filesystem::path& dir);
     std::filesystem::path keptValuesPath() const;
-    // Reads the kept values file; malformed lines are skipped, with a warning on
-    // the console when `warn` is set (the first 20, then a count of the rest). No
-    // file is no values. Returns false with `error` (the path and the system's
-    // reason) when the file exists but cannot be read, or is UTF-16.
-    bool readKeptValues(KeptValues& values, std::string& error, bool warn);
-    // The same for callers that only look: a file that cannot be read throws.
+    // The kept values file's values, for callers that only look: a file that
+    // cannot be read throws.
     KeptValues readKeptValues(bool warn = true);
     // Assigns each of the session's variables its kept value, in registration order.
     // A file that cannot be read is reported on the console and marks the session,
@@ -168,6 +164,10 @@ private:
     };
 
     void emit(const std::string& line);
+    // Reads the kept values file; malformed lines are skipped, with a warning on
+    // the console when `warn` is set (the first 20, then a count of the rest). No
+    // file is no values. Returns false with `error` (the path and the system's
+    // reason) when the file exists but cannot be read, or is UTF-16.
     bool readKeptValues(kept_file::Place& place, KeptValues& values, std::string& error, bool warn);
     std::shared_ptr<CVarRecord> findRecord(const std::string& name) const;
 

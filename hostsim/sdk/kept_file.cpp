@@ -70,6 +70,8 @@ std::mutex replacing;
 
 } // namespace
 
+Place::Place(fs::path path) : path_(std::move(path)), target_(followLinks(path_)) {}
+
 #if defined(_WIN32)
 
 namespace {
@@ -93,17 +95,9 @@ std::string failure(const char* what, const fs::path& path, DWORD code = GetLast
 
 bool File::close() { return !isOpen() || CloseHandle(std::exchange(handle_, kNone)); }
 
-bool Place::resolve()
-{
-    if (target_.empty())
-        target_ = followLinks(path_);
-    return true;
-}
-
 ReadResult Place::read(std::string& text, std::string& error)
 {
     text.clear();
-    resolve();
     // Shared for deleting too: another writer may rename over the file while it is read.
     File f(CreateFileW(target_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -131,7 +125,6 @@ ReadResult Place::read(std::string& text, std::string& error)
 
 File Place::lockWriters(const std::function<void()>& waiting, std::string& error)
 {
-    resolve();
     auto lockPath = fs::path(target_) += ".lock";
     // To read is enough for LockFileEx.
     File f(CreateFileW(lockPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -159,7 +152,6 @@ File Place::lockWriters(const std::function<void()>& waiting, std::string& error
 // its folder's permissions, as every program's save does on Windows.
 Replaced Place::replace(std::string_view bytes, std::string& error)
 {
-    resolve();
     std::error_code ec;
     auto folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
@@ -204,13 +196,6 @@ Replaced Place::replace(std::string_view bytes, std::string& error)
     return ok ? Replaced::Durably : Replaced::No;
 }
 
-void endProcessAtOnce(int code)
-{
-    replacing.lock();
-    TerminateProcess(GetCurrentProcess(), UINT(code));
-    std::_Exit(code);
-}
-
 #else
 
 namespace {
@@ -232,11 +217,10 @@ template <class Call> auto retried(Call call)
 
 bool File::close() { return !isOpen() || ::close(std::exchange(handle_, kNone)) == 0; }
 
-bool Place::resolve()
+bool Place::reach()
 {
     if (folder_.isOpen())
         return true;
-    target_ = followLinks(path_);
     auto folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
     folder_ = File(retried([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
     return folder_.isOpen();
@@ -247,7 +231,7 @@ ReadResult Place::read(std::string& text, std::string& error)
     text.clear();
     // Without blocking: a FIFO would wait for a writer that never comes.
     File f;
-    if (resolve())
+    if (reach())
         f = File(retried([&] {
             return ::openat(folder_.get(), target_.filename().c_str(),
                             O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
@@ -279,29 +263,27 @@ ReadResult Place::read(std::string& text, std::string& error)
 
 File Place::lockWriters(const std::function<void()>& waiting, std::string& error)
 {
-    bool reached = resolve();
+    bool reached = reach();
     auto lockPath = fs::path(target_) += ".lock";
-    auto name = lockPath.filename();
-    struct stat file {
-    }, st{};
-    bool shared = reached && ::fstatat(folder_.get(), target_.filename().c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0;
-    // To read is enough for flock: whoever may write the file may read it, and so lock it.
-    File f(reached ? retried([&] {
-        return ::openat(folder_.get(), name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    })
-                   : -1);
-    if (f.isOpen() && shared) {
-        // The file's permissions, which the umask must not narrow; a write bit gives the read bit.
+    File f;
+    // To read is enough for flock. Never through a link, nor blocked on a FIFO.
+    if (reached)
+        f = File(retried([&] {
+            return ::openat(folder_.get(), lockPath.filename().c_str(),
+                            O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        }));
+    if (!f.isOpen()) {
+        error = failure("open the lock file", lockPath);
+        return File();
+    }
+    // A lock file of ours takes the file's permissions, which the umask must not
+    // narrow, and a read bit beside each write bit: whoever may write the file can lock.
+    struct stat file {};
+    struct stat lock {};
+    if (::fstatat(folder_.get(), target_.filename().c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::fstat(f.get(), &lock) == 0 && lock.st_uid == ::geteuid()) {
         (void)!::fchown(f.get(), uid_t(-1), file.st_gid);
         (void)!::fchmod(f.get(), (file.st_mode & 0666) | ((file.st_mode & 0222) << 1));
-    } else if (!f.isOpen() && errno == EEXIST) {
-        f = File(retried(
-            [&] { return ::openat(folder_.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK); }));
-    }
-    if (!f.isOpen() || ::fstat(f.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = f.isOpen() ? fmt::format("cannot open the lock file {}: not a regular file", lockPath.string())
-                           : failure("open the lock file", lockPath);
-        return File();
     }
     // Closing the descriptor lets the lock go.
     for (int waited = 0; retried([&] { return ::flock(f.get(), LOCK_EX | LOCK_NB); }) != 0; waited += 10) {
@@ -318,10 +300,6 @@ File Place::lockWriters(const std::function<void()>& waiting, std::string& error
 
 Replaced Place::replace(std::string_view bytes, std::string& error)
 {
-    if (!resolve()) {
-        error = failure("replace", target_);
-        return Replaced::No;
-    }
     const int dir = folder_.get();
     const auto name = target_.filename();
     // Under the lock no other writer is saving: a temporary file left beside the
@@ -393,12 +371,15 @@ Replaced Place::replace(std::string_view bytes, std::string& error)
     return Replaced::Durably;
 }
 
+#endif
+
 void endProcessAtOnce(int code)
 {
     replacing.lock();
+#if defined(_WIN32)
+    TerminateProcess(GetCurrentProcess(), UINT(code));
+#endif
     std::_Exit(code);
 }
-
-#endif
 
 } // namespace corvex::sdk::kept_file

@@ -46,12 +46,13 @@ enum class ReadResult { Read, Missing, Failed };
 enum class Replaced { No, Durably, NotFlushed };
 
 // The kept values file as one session reaches it: its links are followed once,
-// and from then on the file they led to is read, locked and replaced through its
-// folder's descriptor (on Windows, its path), so a link changed meanwhile never
-// redirects a save. Errors name the path as given, or the file for a write.
+// here, and from then on the file they led to is read, locked and replaced
+// through its folder's descriptor (on Windows, its path), so a link changed
+// meanwhile never redirects a save. Errors name the path as given, or the file
+// for a write.
 class Place {
 public:
-    explicit Place(std::filesystem::path path) : path_(std::move(path)) {}
+    explicit Place(std::filesystem::path path);
     const std::filesystem::path& path() const { return path_; }
 
     // The file's bytes. Missing when there is no such file; Failed, with `error`
@@ -60,10 +61,10 @@ public:
     ReadResult read(std::string& text, std::string& error);
 
     // Locks TARGET.lock beside the file against the other writers until the file
-    // returned is closed: flock on Linux, LockFileEx on Windows. A lock file this
-    // creates takes the file's permissions, and is opened to read, so whoever may
-    // write the file can take it; one that is a link is refused. Waits while
-    // another process holds it, and calls `waiting` once after a second of that.
+    // returned is closed (flock; LockFileEx on Windows), waiting while another
+    // process holds it and calling `waiting` once after a second of that. Opened
+    // to read and never through a link; one it creates takes the file's
+    // permissions, so whoever may write the file can take the lock.
     File lockWriters(const std::function<void()>& waiting, std::string& error);
 
     // Replaces the file with `bytes`: written to a new temporary file beside it
@@ -73,11 +74,11 @@ public:
     Replaced replace(std::string_view bytes, std::string& error);
 
 private:
-    bool resolve(); // false, with errno, when the folder cannot be opened
+    bool reach(); // opens the folder (POSIX); false, with errno, when it cannot
 
     std::filesystem::path path_;
-    std::filesystem::path target_; // the file the links led to; empty until resolved
-    File folder_;                  // its folder (POSIX)
+    std::filesystem::path target_; // the file the links led to
+    File folder_;
 };
 
 // Ends the process with `code` at once, though never while a save is between the

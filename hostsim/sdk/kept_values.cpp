@@ -58,17 +58,12 @@ bool Host::readKeptValues(kept_file::Place& place, KeptValues& values, std::stri
     return true;
 }
 
-bool Host::readKeptValues(KeptValues& values, std::string& error, bool warn)
-{
-    kept_file::Place place(keptValuesPath());
-    return readKeptValues(place, values, error, warn);
-}
-
 KeptValues Host::readKeptValues(bool warn)
 {
+    kept_file::Place place(keptValuesPath());
     KeptValues values;
     std::string error;
-    if (!readKeptValues(values, error, warn))
+    if (!readKeptValues(place, values, error, warn))
         throw std::runtime_error(error);
     return values;
 }
@@ -85,16 +80,15 @@ void Host::assignKeptValues(PluginSession& session)
                          session.pluginName));
         return;
     }
-    auto mine = cvars();
-    std::erase_if(mine,
-                  [&](CVarWrapper& cvar) { return cvar.record()->owner != session.id || !cvar.record()->saveToCfg; });
-    for (auto& cvar : mine)
-        if (auto it = kept.find(cvar.record()->name); it != kept.end())
+    for (auto& cvar : cvars()) {
+        auto& r = *cvar.record();
+        if (r.owner != session.id || !r.saveToCfg)
+            continue;
+        if (auto it = kept.find(r.name); it != kept.end())
             cvar.setValue(it->second);
-    // What the load left, the callbacks' work included, is what the session read.
-    for (auto& cvar : mine) {
-        std::lock_guard lock(cvar.record()->mutex);
-        cvar.record()->kept = cvar.record()->value;
+        // What the load left, its callbacks' work included, is what the session read.
+        std::lock_guard lock(r.mutex);
+        r.kept = r.value;
     }
 }
 
@@ -149,7 +143,7 @@ bool Host::storeKeptValues(PluginSession& session, std::string& error)
         emit(fmt::format("warning: the settings of {} were saved in {}, but the system could not confirm that they "
                          "reached the disk: {}",
                          session.pluginName, path.string(), why));
-    // The file now holds each value.
+    // Written, or as the session last read or wrote it.
     for (size_t i = 0; i < mine.size(); ++i) {
         std::lock_guard lock(records[i]->mutex);
         records[i]->kept = mine[i].value;
