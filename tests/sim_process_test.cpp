@@ -469,4 +469,26 @@ TEST(CorvexSim, ClosingTheWindowSaves)
 #endif
 }
 
+// A line typed into the window's panel that cannot be read is an error there,
+// and on the terminal, as at the console, like any other line in error.
+TEST(CorvexSim, UnreadableLineTypedAtTheWindowIsAnError)
+{
+#if !defined(TYPE_INTO_WINDOW_PATH)
+    GTEST_SKIP() << "no xvfb-run or Xlib to type into a window";
+#else
+    TempDir data;
+    auto script = writeValueSession(data.path());
+    auto folder = data.path() / "kept";
+    const std::string title = "'corvex-sim: Rotavo'";
+    Process sim({XVFB_RUN, "-a", "env", kNoLeakCheck, "sh", "-c",
+                 "\"$0\" \"$@\" & sim=$!; " TYPE_INTO_WINDOW_PATH " " + title +
+                     " 200 642 no-such-verb 'console \"game_range 9'; " CLOSE_WINDOW_PATH " " + title + "; wait $sim",
+                 kSim, "--data", folder.string(), "--window", script.string()});
+    EXPECT_EQ(sim.exitCode(30s), 0) << sim.output();
+    EXPECT_THAT(sim.output(), testing::HasSubstr("window: error: unknown verb 'no-such-verb'"));
+    EXPECT_THAT(sim.output(), testing::HasSubstr("window: error: an open quote"));
+    EXPECT_EQ(keptIn(folder)["game_range"], "7");
+#endif
+}
+
 } // namespace

@@ -19,8 +19,6 @@ namespace corvex::sdk {
 // byte other than a tab (or a line break) and an open quote make the line
 // unreadable: false, with `why`.
 CORVEX_SDK_API bool scanWords(std::string_view line, std::vector<std::string>& words, std::string& why);
-// The same, as nullopt when the line is unreadable.
-CORVEX_SDK_API std::optional<std::vector<std::string>> splitWords(const std::string& line);
 // Quotes a word, on one line, so that scanWords gives it back unchanged.
 CORVEX_SDK_API std::string quoteWord(const std::string& word);
 // The word as it is when it reads back so, quoted otherwise.

@@ -1,0 +1,83 @@
+// type_into_window TITLE X Y LINE...: clicks the window of that title at X Y (in
+// the window), then types each line there, ending each with Return, as a user
+// at the keyboard does. Printable ASCII only. Waits up to 20 s for the window.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+
+#include "find_window.h"
+
+namespace {
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Press and release, a few frames apart: the window reads its input once a frame.
+void key(Display* display, Window window, KeySym symbol)
+{
+    XEvent event = {};
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(display, symbol);
+    // Shifted when the key's own symbol is another one (a capital, a quote mark).
+    if (XkbKeycodeToKeysym(display, KeyCode(event.xkey.keycode), 0, 0) != symbol)
+        event.xkey.state = ShiftMask;
+    for (int type : {KeyPress, KeyRelease}) {
+        event.type = type;
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+        XFlush(display);
+        pause(symbol == XK_Return ? 100 : 10);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: type_into_window TITLE X Y LINE...\n");
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "type_into_window: no display\n");
+        return 2;
+    }
+    Window window = findWindow(display, argv[1]);
+    if (!window) {
+        std::fprintf(stderr, "type_into_window: no window titled '%s'\n", argv[1]);
+        return 1;
+    }
+    pause(500); // the first frames lay the window out
+    int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
+    XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
+    XEvent click = {};
+    click.xbutton.display = display;
+    click.xbutton.window = window;
+    click.xbutton.root = DefaultRootWindow(display);
+    click.xbutton.time = CurrentTime;
+    click.xbutton.x = x;
+    click.xbutton.y = y;
+    click.xbutton.button = Button1;
+    click.xbutton.same_screen = True;
+    for (int type : {ButtonPress, ButtonRelease}) {
+        pause(100);
+        click.type = type;
+        XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &click);
+        XFlush(display);
+    }
+    pause(100);
+    for (int i = 4; i < argc; ++i) {
+        for (const char* c = argv[i]; *c; ++c)
+            key(display, window, KeySym(static_cast<unsigned char>(*c)));
+        key(display, window, XK_Return);
+    }
+    pause(300); // the last line reaches the game thread
+    XCloseDisplay(display);
+    return 0;
+}
