@@ -50,6 +50,8 @@ bool finished = false;
 
 std::atomic<int> ctrlCs{0};
 
+} // namespace
+
 // Runs on a thread the system starts for each event, so it may wait and lock.
 BOOL WINAPI onConsoleEvent(DWORD event)
 {
@@ -67,8 +69,6 @@ BOOL WINAPI onConsoleEvent(DWORD event)
     finishedChanged.wait(lock, [] { return finished; });
     return TRUE;
 }
-
-} // namespace
 
 void installStopHandlers() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
 

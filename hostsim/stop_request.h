@@ -27,4 +27,10 @@ int stopExitCode();
 // as the closed pipe would have (Linux).
 void stopFinished();
 
+#if defined(_WIN32)
+// The handler installStopHandlers gives the console (a BOOL WINAPI taking a
+// DWORD); a check plays the system's events through it.
+int __stdcall onConsoleEvent(unsigned long event);
+#endif
+
 } // namespace corvex::sim
