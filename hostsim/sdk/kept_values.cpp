@@ -72,8 +72,8 @@ void Host::assignKeptValues(PluginSession& session)
 {
     KeptValues kept;
     std::string error;
-    auto& place = session.keptPlace.emplace(keptValuesPath());
-    if (!readKeptValues(place, kept, error, true)) {
+    session.keptPlace = std::make_shared<kept_file::Place>(keptValuesPath());
+    if (!readKeptValues(*session.keptPlace, kept, error, true)) {
         // Never taken for "nothing kept yet": the values in it are the user's.
         session.keptValuesUnreadable = error;
         emit(fmt::format("error: {}; {} starts on its defaults and will not save over the file", error,
@@ -125,7 +125,9 @@ bool Host::storeKeptValues(PluginSession& session, std::string& error)
         return fail(fmt::format("cannot create the data folder {}: {}", folder.string(), ec.message()));
 
     std::string why;
-    auto& place = session.keptPlace ? *session.keptPlace : session.keptPlace.emplace(path);
+    if (!session.keptPlace)
+        session.keptPlace = std::make_shared<kept_file::Place>(path);
+    auto& place = *session.keptPlace;
     auto lock = place.lockWriters(
         [&] { emit(fmt::format("waiting for another process to finish saving {}", path.string())); }, why);
     if (!lock.isOpen())

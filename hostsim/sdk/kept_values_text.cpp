@@ -58,8 +58,9 @@ KeptValues parseKeptValues(std::string_view text, const KeptLineWarning& warn)
 
 bool isUtf16(std::string_view text)
 {
+    auto ascii = [](char c) { return c == '\t' || c == '\n' || c == '\r' || (c >= ' ' && c <= '~'); };
     return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
-        (text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0'));
+        (text.size() >= 2 && ((ascii(text[0]) && text[1] == '\0') || (text[0] == '\0' && ascii(text[1]))));
 }
 
 std::string formatKeptLine(const std::string& name, const std::string& value)

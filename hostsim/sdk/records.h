@@ -3,15 +3,19 @@
 // What the handles of the SDK point at inside the stand-in host.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "corvex/cvar_wrapper.h"
-#include "kept_file.h"
 
 namespace corvex::sdk {
+
+namespace kept_file {
+class Place;
+}
 
 // One loaded plugin's connection to the host. Everything a plugin registers is
 // tagged with its session, so the host can drop it before the module goes away.
@@ -21,8 +25,9 @@ struct PluginSession {
     // Why the kept values file could not be read at load; the session's values
     // must then never replace it.
     std::string keptValuesUnreadable;
-    // The kept values file, reached as at the load wherever its links point later.
-    std::optional<kept_file::Place> keptPlace;
+    // The kept values file, reached as at the load wherever its links point later;
+    // made and dropped inside the SDK.
+    std::shared_ptr<kept_file::Place> keptPlace;
 };
 
 struct CVarRecord : std::enable_shared_from_this<CVarRecord> {
