@@ -2,8 +2,6 @@
 // window manager does when its close button is pressed: a WM_DELETE_WINDOW
 // message. Waits up to 20 s for the window to appear; exits 1 if it never does.
 
-#include <cstdio>
-
 #include "find_window.h"
 
 int main(int argc, char** argv)
@@ -12,17 +10,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: close_window TITLE\n");
         return 2;
     }
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "close_window: no display\n");
-        return 2;
-    }
-    Window found = findWindow(display, argv[1]);
-    if (!found) {
-        std::fprintf(stderr, "close_window: no window titled '%s'\n", argv[1]);
-        XCloseDisplay(display);
+    Display* display = nullptr;
+    Window found = 0;
+    if (!openWindow("close_window", argv[1], display, found))
         return 1;
-    }
     XEvent event = {};
     event.xclient.type = ClientMessage;
     event.xclient.window = found;

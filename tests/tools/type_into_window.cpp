@@ -2,7 +2,6 @@
 // the window), then types each line there, ending each with Return, as a user
 // at the keyboard does. Printable ASCII only. Waits up to 20 s for the window.
 
-#include <cstdio>
 #include <cstdlib>
 
 #include <X11/XKBlib.h>
@@ -18,11 +17,7 @@ void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 void key(Display* display, Window window, KeySym symbol)
 {
     XEvent event = {};
-    event.xkey.display = display;
-    event.xkey.window = window;
-    event.xkey.root = DefaultRootWindow(display);
-    event.xkey.time = CurrentTime;
-    event.xkey.same_screen = True;
+    aimAt(event.xkey, display, window);
     event.xkey.keycode = XKeysymToKeycode(display, symbol);
     // Shifted when the key's own symbol is another one (a capital, a quote mark).
     if (XkbKeycodeToKeysym(display, KeyCode(event.xkey.keycode), 0, 0) != symbol)
@@ -31,7 +26,7 @@ void key(Display* display, Window window, KeySym symbol)
         event.type = type;
         XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
         XFlush(display);
-        pause(symbol == XK_Return ? 100 : 10);
+        pause(symbol == XK_Return ? 300 : 10);
     }
 }
 
@@ -43,35 +38,26 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: type_into_window TITLE X Y LINE...\n");
         return 2;
     }
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "type_into_window: no display\n");
-        return 2;
-    }
-    Window window = findWindow(display, argv[1]);
-    if (!window) {
-        std::fprintf(stderr, "type_into_window: no window titled '%s'\n", argv[1]);
+    Display* display = nullptr;
+    Window window = 0;
+    if (!openWindow("type_into_window", argv[1], display, window))
         return 1;
-    }
-    pause(500); // the first frames lay the window out
+    pause(1000); // the first frames lay the window out
     int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
     XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
     XEvent click = {};
-    click.xbutton.display = display;
-    click.xbutton.window = window;
-    click.xbutton.root = DefaultRootWindow(display);
-    click.xbutton.time = CurrentTime;
+    aimAt(click.xbutton, display, window);
     click.xbutton.x = x;
     click.xbutton.y = y;
     click.xbutton.button = Button1;
-    click.xbutton.same_screen = True;
     for (int type : {ButtonPress, ButtonRelease}) {
         pause(100);
         click.type = type;
         XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &click);
         XFlush(display);
     }
-    pause(100);
+    // A slow frame (a sanitizer's build, a busy machine) takes the click before the keys.
+    pause(1000);
     for (int i = 4; i < argc; ++i) {
         for (const char* c = argv[i]; *c; ++c)
             key(display, window, KeySym(static_cast<unsigned char>(*c)));
