@@ -217,25 +217,22 @@ template <class Call> auto retried(Call call)
 
 bool File::close() { return !isOpen() || ::close(std::exchange(handle_, kNone)) == 0; }
 
-bool Place::reach()
+int Place::openBeside(const fs::path& name, int flags, int mode)
 {
-    if (folder_.isOpen())
-        return true;
-    auto folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
-    folder_ = File(retried([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
-    return folder_.isOpen();
+    if (!folder_.isOpen()) {
+        auto folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
+        folder_ = File(retried([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+        if (!folder_.isOpen())
+            return -1;
+    }
+    return retried([&] { return ::openat(folder_.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode); });
 }
 
 ReadResult Place::read(std::string& text, std::string& error)
 {
     text.clear();
     // Without blocking: a FIFO would wait for a writer that never comes.
-    File f;
-    if (reach())
-        f = File(retried([&] {
-            return ::openat(folder_.get(), target_.filename().c_str(),
-                            O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
-        }));
+    File f(openBeside(target_.filename(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
     struct stat st {};
     if (!f.isOpen() && errno == ENOENT)
         return ReadResult::Missing;
@@ -263,15 +260,9 @@ ReadResult Place::read(std::string& text, std::string& error)
 
 File Place::lockWriters(const std::function<void()>& waiting, std::string& error)
 {
-    bool reached = reach();
     auto lockPath = fs::path(target_) += ".lock";
-    File f;
-    // To read is enough for flock. Never through a link, nor blocked on a FIFO.
-    if (reached)
-        f = File(retried([&] {
-            return ::openat(folder_.get(), lockPath.filename().c_str(),
-                            O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-        }));
+    // To read is enough for flock. Never blocked on a FIFO.
+    File f(openBeside(lockPath.filename(), O_RDONLY | O_CREAT | O_NONBLOCK, 0666));
     if (!f.isOpen()) {
         error = failure("open the lock file", lockPath);
         return File();
@@ -317,10 +308,7 @@ Replaced Place::replace(std::string_view bytes, std::string& error)
     for (int tries = 0; !f.isOpen(); ++tries) {
         tmp = temporaryName(target_, static_cast<unsigned long>(::getpid()));
         // Private until it has the old file's mode; a new file gets 0666 less the umask.
-        f = File(retried([&] {
-            return ::openat(dir, tmp.filename().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            existed ? 0600 : 0666);
-        }));
+        f = File(openBeside(tmp.filename(), O_WRONLY | O_CREAT | O_EXCL, existed ? 0600 : 0666));
         if (!f.isOpen() && (errno != EEXIST || tries == 1000)) {
             error = failure("create", tmp);
             return Replaced::No;

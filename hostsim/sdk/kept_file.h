@@ -74,7 +74,9 @@ public:
     Replaced replace(std::string_view bytes, std::string& error);
 
 private:
-    bool reach(); // opens the folder (POSIX); false, with errno, when it cannot
+    // openat in the file's folder, never through a link (POSIX); -1, with errno,
+    // when the folder cannot be opened. The folder is opened once.
+    int openBeside(const std::filesystem::path& name, int flags, int mode = 0);
 
     std::filesystem::path path_;
     std::filesystem::path target_; // the file the links led to
