@@ -80,6 +80,11 @@ int main(int argc, char** argv)
         }
     }
 
+    if (sim.dataDir.empty()) {
+        std::cerr << "corvex-sim: --data needs a folder\n";
+        return 2;
+    }
+
     auto& host = corvex::sdk::Host::get();
     host.setStrict(strictHost);
     host.setDataDir(sim.dataDir);

@@ -1,7 +1,7 @@
 #pragma once
 
 // corvex-sim's script language: one command a line, in words as the console
-// reads them (sdk/host.h, scanWords), where `#` and `//` start a comment. Each
+// reads them (sdk/text.h, scanWords), where `#` and `//` start a comment. Each
 // verb is a row of a table.
 
 #include <filesystem>

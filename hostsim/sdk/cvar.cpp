@@ -35,7 +35,6 @@ void assign(CVarRecord& r, std::string text)
         std::lock_guard lock(r.mutex);
         old = std::move(r.value);
         r.value = boundedText(r, std::move(text));
-        r.changed = true;
         callbacks = r.callbacks;
     }
     if (!callbacks || callbacks->empty())
