@@ -16,11 +16,11 @@ TEST(PresetFilter, PassesWhatDearImGuisTextFilterPasses)
     const char* texts[] = {
         "al",    "AL",   "-al",   "al,char", " al , -ph ", "-",          ",",    "-,x",  "a,",    ",,a,,",
         "-a,-b", "-b,a", "a,-b",  "x y",     "-  y",       "- y",        "\tal", "al\t", "-AL,-", "ph,-al",
-        "xä",    "-xä",  "1,-10", "zzz",     "",           "preset 1,0", "a-b",  "--a",  " ",     "A,b,C,d",
+        "xy",    "-xy",  "1,-10", "zzz",     "",           "preset 1,0", "a-b",  "--a",  " ",     "A,b,C,d",
     };
     const std::string names[] = {
         "Alpha",   "Bravo",     "alpine",   "Charlie",    "",
-        "x y z",   "AB",        "BA",       "Xä l",       "a-b",
+        "x y z",   "AB",        "BA",       "Xy l",       "a-b",
         "-a",      "Preset 10", "Preset 1", "Two\nlines", std::string("nul\0al", 6),
         "Dolphin",
     };
@@ -35,10 +35,10 @@ TEST(PresetFilter, PassesWhatDearImGuisTextFilterPasses)
     }
 }
 
-// A term that starts with a byte outside ASCII finds it. Dear ImGui's filter finds
-// nothing with such a term where the C library's toupper widens the byte to an
-// int of another value (glibc's does), so it is no reference here. Only ASCII
-// letters match in either case.
+// A term that starts with a byte outside ASCII finds it. Dear ImGui's filter hands
+// such bytes to the C library's toupper as negative numbers: glibc's answer makes
+// it find nothing, and a debug Visual Studio runtime stops at them, so it is no
+// reference here (nor fed such bytes above). Only ASCII letters match in either case.
 TEST(PresetFilter, TermsStartingOutsideAsciiFindTheirBytes)
 {
     const struct {
@@ -46,7 +46,8 @@ TEST(PresetFilter, TermsStartingOutsideAsciiFindTheirBytes)
         const char* name;
         bool passes;
     } table[] = {
-        {"ä", "Säge", true}, {"Ä", "Säge", false}, {"-é", "Café", false}, {"-é", "Cafe", true}, {"ÉT", "Étoile", true},
+        {"ä", "Säge", true},  {"Ä", "Säge", false},   {"-é", "Café", false},
+        {"-é", "Cafe", true}, {"ÉT", "Étoile", true}, {"xä", "Xä l", true},
     };
     for (const auto& row : table) {
         PresetFilter filter;
