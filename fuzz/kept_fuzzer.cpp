@@ -4,7 +4,7 @@
 // other value and every warning as it was, only append when nothing changed,
 // and give the same bytes when it writes its lines again. The host's own save
 // then puts the same text on disk, through its lock and its durable replace, in
-// a RAM folder when there is one.
+// a RAM folder when there is one; UTF-16 it refuses, leaving the file as it was.
 
 #include <algorithm>
 #include <cstdio>
@@ -127,11 +127,20 @@ void checkHostSave(const std::string& bytes, const std::vector<KeptValue>& mine,
         auto cvar = host.registerCvar(session->id, v.name, "", "", true, false, 0, false, 0, true);
         cvar.setValue(v.value);
         std::lock_guard lock(cvar.record()->mutex);
-        cvar.record()->changed = v.changed; // false: as a value assigned at load
+        // Unchanged: the value as read at load; changed: none read.
+        cvar.record()->kept = v.changed ? std::nullopt : std::optional<std::string>(v.value);
     }
     std::string error;
-    FUZZ_CHECK(host.storeKeptValues(*session, error), "the save failed: " + error);
+    bool saved = host.storeKeptValues(*session, error);
     host.closeSession(*session);
+    // UTF-16 is refused, and left as it was.
+    if (corvex::sdk::isUtf16(bytes)) {
+        FUZZ_CHECK(!saved && error.find("UTF-16") != std::string::npos, "UTF-16 was not refused: " + error);
+        FUZZ_CHECK(fileBytes(path) == bytes, "the refused UTF-16 file changed");
+        host.reset();
+        return;
+    }
+    FUZZ_CHECK(saved, "the save failed: " + error);
     FUZZ_CHECK(fileBytes(path) == edited, "the saved file is not the edit's text");
 
     auto again = host.openSession("Kept");

@@ -18,6 +18,7 @@ namespace {
 
 using corvex::sdk::editKeptText;
 using corvex::sdk::formatKeptLine;
+using corvex::sdk::isUtf16;
 using corvex::sdk::KeptValue;
 using corvex::sdk::KeptValues;
 using corvex::sdk::parseKeptValues;
@@ -122,6 +123,14 @@ TEST(KeptValuesText, WrittenLinesReadBackByteForByte)
     EXPECT_TRUE(back.warnings.empty());
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << "one line per value";
     EXPECT_NE(text.find("nul \"7\\x00\"\n"), std::string::npos) << text;
+
+    // A name that begins with a byte-order mark is quoted: at the file's start it
+    // would read as the mark (UTF-8) or make the file UTF-16, which is refused.
+    for (const std::string name : {"\xEF\xBB\xBFmarked", "\xFF\xFEmarked", "\xFE\xFFmarked"}) {
+        std::string line = formatKeptLine(name, "1") + "\n";
+        EXPECT_FALSE(isUtf16(line)) << line;
+        EXPECT_EQ(readAll(line).values, KeptValues({{name, "1"}})) << line;
+    }
 }
 
 struct EditCase {

@@ -58,15 +58,17 @@ KeptValues parseKeptValues(std::string_view text, const KeptLineWarning& warn)
 
 bool isUtf16(std::string_view text)
 {
-    auto ascii = [](char c) { return c == '\t' || c == '\n' || c == '\r' || (c >= ' ' && c <= '~'); };
+    // A line's first character is a name's or a comment's: visible ASCII.
+    auto visible = [](char c) { return c > ' ' && c <= '~'; };
     return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
-        (text.size() >= 2 && ((ascii(text[0]) && text[1] == '\0') || (text[0] == '\0' && ascii(text[1]))));
+        (text.size() >= 2 && ((visible(text[0]) && text[1] == '\0') || (text[0] == '\0' && visible(text[1]))));
 }
 
 std::string formatKeptLine(const std::string& name, const std::string& value)
 {
-    // Quoted, a name that begins with the mark does not read as one at the file's start.
-    return (name.starts_with(kByteOrderMark) ? quoteWord(name) : wordText(name)) + " " + quoteWord(value);
+    // Quoted, a name that begins with a mark does not read as one at the file's start.
+    bool marked = name.starts_with(kByteOrderMark) || isUtf16(name);
+    return (marked ? quoteWord(name) : wordText(name)) + " " + quoteWord(value);
 }
 
 std::string editKeptText(std::string_view text, const std::vector<KeptValue>& mine)

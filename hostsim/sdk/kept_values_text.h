@@ -27,7 +27,7 @@ using KeptLineWarning = std::function<void(int line, std::string_view why)>;
 CORVEX_SDK_API KeptValues parseKeptValues(std::string_view text, const KeptLineWarning& warn = {});
 
 // Whether the text is UTF-16, as a Windows editor's "Unicode" saves it: a mark
-// (FF FE or FE FF), or an ASCII character with a NUL beside it at the start.
+// (FF FE or FE FF), or a visible ASCII character with a NUL beside it at the start.
 CORVEX_SDK_API bool isUtf16(std::string_view text);
 
 // A line of the writer: `name "value"` with no line end. The name is bare when it
