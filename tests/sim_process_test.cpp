@@ -169,6 +169,11 @@ void typeAValue(Process& sim)
     ASSERT_TRUE(sim.waitFor("game_range = \"7\"")) << sim.output();
 }
 
+// The X authority file of a window test's virtual display, in its own folder:
+// xvfb-run then keeps no folder of its own, whose removal as the program ends
+// now and then fails, and with it the test (exit status 5).
+[[maybe_unused]] std::string authFile(const TempDir& data) { return (data.path() / "Xauthority").string(); }
+
 // The window's session: the steps typeAValue types, as a session file in `folder`.
 [[maybe_unused]] fs::path writeValueSession(const fs::path& folder)
 {
@@ -439,8 +444,8 @@ TEST(CorvexSim, StopSignalAtTheWindowSaves)
         auto script = writeValueSession(data.path());
         auto folder = data.path() / "kept";
         // The shell prints its process id, then becomes corvex-sim.
-        Process sim({XVFB_RUN, "-a", "env", kNoLeakCheck, "sh", "-c", "echo pid=$$; exec \"$0\" \"$@\"", kSim, "--data",
-                     folder.string(), "--window", script.string()});
+        Process sim({XVFB_RUN, "-a", "-f", authFile(data), "env", kNoLeakCheck, "sh", "-c",
+                     "echo pid=$$; exec \"$0\" \"$@\"", kSim, "--data", folder.string(), "--window", script.string()});
         ASSERT_TRUE(sim.waitFor("\n", 20s)) << sim.output();
         pid_t pid = std::stoi(sim.output().substr(sim.output().find("pid=") + 4));
         ASSERT_TRUE(sim.waitFor("the window is open", 20s)) << sim.output();
@@ -461,7 +466,7 @@ TEST(CorvexSim, ClosingTheWindowSaves)
     TempDir data;
     auto script = writeValueSession(data.path());
     auto folder = data.path() / "kept";
-    Process sim({XVFB_RUN, "-a", "env", kNoLeakCheck, "sh", "-c",
+    Process sim({XVFB_RUN, "-a", "-f", authFile(data), "env", kNoLeakCheck, "sh", "-c",
                  "\"$0\" \"$@\" & sim=$!; " CLOSE_WINDOW_PATH " 'corvex-sim: Rotavo'; wait $sim", kSim, "--data",
                  folder.string(), "--window", script.string()});
     EXPECT_EQ(sim.exitCode(30s), 0) << sim.output();
@@ -480,7 +485,7 @@ TEST(CorvexSim, UnreadableLineTypedAtTheWindowIsAnError)
     auto script = writeValueSession(data.path());
     auto folder = data.path() / "kept";
     const std::string title = "'corvex-sim: Rotavo'";
-    Process sim({XVFB_RUN, "-a", "env", kNoLeakCheck, "sh", "-c",
+    Process sim({XVFB_RUN, "-a", "-f", authFile(data), "env", kNoLeakCheck, "sh", "-c",
                  "\"$0\" \"$@\" & sim=$!; " TYPE_INTO_WINDOW_PATH " " + title +
                      " 200 642 no-such-verb 'console \"game_range 9'; " CLOSE_WINDOW_PATH " " + title + "; wait $sim",
                  kSim, "--data", folder.string(), "--window", script.string()});
