@@ -1,7 +1,7 @@
 // Working out again which presets the page's filter lets through, against one
 // ImGuiTextFilter::PassFilter over every name: the least the page can do.
 
-#include <cstring>
+#include <imgui.h>
 
 #include "alloc_count.h"
 #include "bench_plugin.h"
@@ -10,18 +10,14 @@
 namespace {
 
 // About half of "Preset 1" to "Preset 10000" hold a 0 or a 1.
-void typeFilter(ImGuiTextFilter& filter)
-{
-    std::strcpy(filter.InputBuf, "0,1");
-    filter.Build();
-}
+constexpr const char* kFilterText = "0,1";
 
 void presetFilterPlugin(benchmark::State& state)
 {
     const auto names = rotavo_bench::garageOf(int(state.range(0)));
     const std::vector<uint32_t> withLineBreak;
     PresetView view;
-    typeFilter(view.filter);
+    view.filter.setText(kFilterText);
     view.showPassing(names, withLineBreak); // the vectors at their size, as after the first time
     uint64_t before = allocationCount();
     for (auto _ : state) {
@@ -34,8 +30,7 @@ void presetFilterPlugin(benchmark::State& state)
 void presetFilterBaseline(benchmark::State& state)
 {
     const auto names = rotavo_bench::garageOf(int(state.range(0)));
-    ImGuiTextFilter filter;
-    typeFilter(filter);
+    ImGuiTextFilter filter(kFilterText);
     uint64_t before = allocationCount();
     for (auto _ : state) {
         int passed = 0;

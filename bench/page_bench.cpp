@@ -69,10 +69,12 @@ void measureFrames(benchmark::State& state, Corvex::Plugin::PluginSettingsWindow
     rotavo_bench::reportAllocations(state, before);
 }
 
+// The context is made first and so goes last: the host unloads the plugin while
+// the context it draws into lives.
 void renderSettingsPlugin(benchmark::State& state)
 {
-    BenchPlugin bench(int(state.range(0)));
     HeadlessUi ui;
+    BenchPlugin bench(int(state.range(0)));
     auto* page = bench.loaded().settingsWindow();
     measureFrames(state, *page, ui);
 }
@@ -81,6 +83,7 @@ void renderSettingsPlugin(benchmark::State& state)
 // ("Preset 1" to "Preset N": 5,320 of 10,000 hold a 0 or a 1), in steady state.
 void renderSettingsFiltered(benchmark::State& state)
 {
+    HeadlessUi ui;
     BenchPlugin bench(int(state.range(0)));
     auto* page = bench.loaded().settingsWindow();
     {
@@ -93,7 +96,6 @@ void renderSettingsFiltered(benchmark::State& state)
             return;
         }
     }
-    HeadlessUi ui;
     measureFrames(state, *page, ui);
 }
 

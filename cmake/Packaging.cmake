@@ -35,10 +35,20 @@ math(EXPR start "${start} + ${marker_length}")
 math(EXPR length "${end} - ${start}")
 string(SUBSTRING "${readme}" ${start} ${length} guide)
 string(STRIP "${guide}" guide)
-# Windows line ends, for any text editor a player opens it with.
+# CRLF line ends, and only those: the player reads it on Windows, where Notepad
+# before Windows 10 1809 and some other editors show LF-only text as one long line.
+# configure_file's NEWLINE_STYLE ends each line of its input file with CR LF,
+# written in binary mode, on every system. (file(CONFIGURE) of the text in a
+# variable writes it as it is, in text mode without NEWLINE_STYLE, where Windows
+# makes a CR LF in it CR CR LF; its NEWLINE_STYLE only reaches the template's own
+# line.) Each "@" is escaped, so nothing in the guide is read as a variable.
+# The package test windows.package.readme_line_ends checks the file in the archive.
 set(readme_txt "Rotavo ${PROJECT_VERSION}\n\n${guide}\n")
-string(REPLACE "\n" "\r\n" readme_txt "${readme_txt}")
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/README.txt CONTENT "\${readme_txt}")
+string(REPLACE "\r" "" readme_txt "${readme_txt}")
+string(REPLACE "@" "@ROTAVO_README_AT@" readme_txt "${readme_txt}")
+set(ROTAVO_README_AT "@")
+file(WRITE ${CMAKE_BINARY_DIR}/README.txt.in "${readme_txt}")
+configure_file(${CMAKE_BINARY_DIR}/README.txt.in ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
 
 set(CPACK_GENERATOR ZIP)

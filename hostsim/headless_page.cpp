@@ -86,17 +86,20 @@ void HeadlessPage::draw(bool capture)
     typed_.clear();
 
     ImGui::NewFrame();
-    title_ = drawPluginPage(*page_, ctx_, ImVec2(0.0f, 0.0f), io.DisplaySize, [&](const std::function<void()>& render) {
-        captured_.clear();
-        capturedInPage_ = false;
-        if (capture)
-            ImGui::LogToClipboard();
-        inPage_ = true;
-        render();
-        inPage_ = false;
-        if (capture)
-            ImGui::LogFinish(); // does nothing when a tooltip has ended the capture already
-    });
+    captured_.clear();
+    capturedInPage_ = false;
+    title_.clear();
+    if (page_)
+        title_ =
+            drawPluginPage(*page_, ctx_, ImVec2(0.0f, 0.0f), io.DisplaySize, [&](const std::function<void()>& render) {
+                if (capture)
+                    ImGui::LogToClipboard();
+                inPage_ = true;
+                render();
+                inPage_ = false;
+                if (capture)
+                    ImGui::LogFinish(); // does nothing when a tooltip has ended the capture already
+            });
     ImGui::Render();
     if (enterFrames_ > 0)
         --enterFrames_;
@@ -146,6 +149,10 @@ ImGuiWindow* HeadlessPage::presetMenuWindow() const
 
 bool HeadlessPage::find(const std::string& label, Target& target, std::string& error)
 {
+    if (!page_) {
+        error = "no plugin's page is drawn";
+        return false;
+    }
     // A window's first frames focus it and pick its first item for navigation,
     // which would replace the item focused here.
     while (!pageWindow() || ctx_->FrameCount < 3)

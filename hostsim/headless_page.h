@@ -44,6 +44,9 @@ public:
     // Draws `page` from the next frame on, in the same context, as the host does
     // for a plugin loaded again: its window keeps its place, scroll and focus.
     void setPage(Corvex::Plugin::PluginSettingsWindow& page) { page_ = &page; }
+    // Draws no plugin's page until setPage: for a plugin being unloaded, whose
+    // page goes with it while the host's context stays.
+    void clearPage() { page_ = nullptr; }
 
     // Draws one frame with the mouse and keys as they are, and captures its text.
     // The capture makes Dear ImGui draw every item, in view or not.
@@ -102,7 +105,7 @@ private:
     void parkMouse();
     static void receiveCapture(void* self, const char* text);
 
-    Corvex::Plugin::PluginSettingsWindow* page_;
+    Corvex::Plugin::PluginSettingsWindow* page_; // null: none is drawn
     ImGuiContext* ctx_ = nullptr;
     std::string title_;
     ImVec2 mouse_;

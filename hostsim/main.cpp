@@ -80,6 +80,11 @@ int main(int argc, char** argv)
         }
     }
 
+    if (sim.dataDir.empty()) {
+        std::cerr << "corvex-sim: --data needs a folder\n";
+        return 2;
+    }
+
     auto& host = corvex::sdk::Host::get();
     host.setStrict(strictHost);
     host.setDataDir(sim.dataDir);
@@ -130,11 +135,7 @@ int main(int argc, char** argv)
         windowCode = runWindow(sim, WindowOptions{screenshot});
 #endif
     // The end of the session, however it came, keeps the settings in the data folder.
-    std::string error;
-    if (!sim.unloadPlugin(error)) {
-        std::cout.flush();
-        std::cerr << "corvex-sim: error: " << error << "\n";
-    }
+    sim.unloadAtEnd();
     stopFinished();
     host.setConsoleSink(nullptr);
     host.setEquipSink(nullptr);

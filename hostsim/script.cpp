@@ -27,11 +27,21 @@ bool SimContext::loadPlugin(std::string& error)
 
 bool SimContext::unloadPlugin(std::string& error)
 {
-    page.reset();
+    if (page)
+        page->clearPage();
     if (LoadedPlugin::unload(std::move(plugin), error))
         return true;
     ++failedSaves;
     return false;
+}
+
+void SimContext::unloadAtEnd()
+{
+    std::string error;
+    if (!unloadPlugin(error)) {
+        std::cout.flush();
+        std::cerr << "corvex-sim: error: " << error << "\n";
+    }
 }
 
 void SimContext::expectFailed(const std::string& what)

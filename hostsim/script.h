@@ -1,7 +1,7 @@
 #pragma once
 
 // corvex-sim's script language: one command a line, in words as the console
-// reads them (sdk/host.h, scanWords), where `#` and `//` start a comment. Each
+// reads them (sdk/text.h, scanWords), where `#` and `//` start a comment. Each
 // verb is a row of a table.
 
 #include <filesystem>
@@ -23,8 +23,11 @@ class HeadlessPage;
 struct SimContext {
     std::filesystem::path pluginPath;
     std::filesystem::path dataDir;
-    std::unique_ptr<LoadedPlugin> plugin;
+    // The host's drawing pass and its Dear ImGui context. Like a host that owns its
+    // interface, the sim keeps it while plugins come and go, and destroys it after
+    // the plugin: declared first, it goes last. `close ui` plays the other order.
     std::unique_ptr<HeadlessPage> page;
+    std::unique_ptr<LoadedPlugin> plugin;
     std::ostream* out = nullptr;
     size_t consoleMark = 0; // console lines before the script began
     int failedExpects = 0;
@@ -36,9 +39,12 @@ struct SimContext {
 
     // Loads the plugin if none is loaded. Returns false and sets error on refusal.
     bool loadPlugin(std::string& error);
-    // Unloads the plugin if one is loaded. Returns false and sets error when its
-    // settings could not be saved (it is unloaded all the same).
+    // Unloads the plugin if one is loaded; the drawing pass stays, drawing no page
+    // until the next page verb. Returns false and sets error when its settings
+    // could not be saved (it is unloaded all the same).
     bool unloadPlugin(std::string& error);
+    // The end of a session: unloads the plugin, telling a failed save on standard error.
+    void unloadAtEnd();
     // Reports a failed expectation: where it is and what was found instead.
     void expectFailed(const std::string& what);
 };

@@ -1,9 +1,11 @@
 #pragma once
 
-// Asking corvex-sim to stop the way the end of its input does: SIGINT, SIGTERM
-// and SIGHUP (a closed terminal) on Linux, the console's Ctrl-C, Ctrl-Break and
-// close events on Windows. The first asks; the session then unloads the plugin in order, which
-// saves its settings. A second ends the process at once.
+// Asking corvex-sim to stop the way the end of its input does: SIGINT, SIGTERM,
+// SIGHUP (a closed terminal) and a closed output pipe on Linux, the console's
+// Ctrl-C, Ctrl-Break and close events on Windows. The first asks; the session
+// then unloads the plugin in order, which saves its settings. Later ones wait
+// for that save, but a third Ctrl-C ends the process at once (never between the
+// write of the new file and its rename).
 
 namespace corvex::sim {
 
@@ -21,7 +23,14 @@ bool stopRequested();
 int stopExitCode();
 
 // Tells a waiting console close event that the settings are saved, so the
-// system may end the process (Windows); nothing elsewhere.
+// system may end the process (Windows). After a closed pipe, ends the process
+// as the closed pipe would have (Linux).
 void stopFinished();
+
+#if defined(_WIN32)
+// The handler installStopHandlers gives the console (a BOOL WINAPI taking a
+// DWORD); a check plays the system's events through it.
+int __stdcall onConsoleEvent(unsigned long event);
+#endif
 
 } // namespace corvex::sim

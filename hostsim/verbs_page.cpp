@@ -21,22 +21,36 @@ std::string trimmed(const std::string& text)
     return text.substr(begin, end - begin + 1);
 }
 
-// The drawing pass starts with the first page verb after a load.
+// The drawing pass starts with the first page verb, and from then on draws the
+// page of the plugin loaded now.
 HeadlessPage* page(SimContext& sim, std::string& error)
 {
     if (!sim.plugin) {
         error = "no plugin is loaded";
         return nullptr;
     }
-    if (!sim.page) {
-        auto* window = sim.plugin->settingsWindow();
-        if (!window) {
-            error = "the plugin has no settings page";
-            return nullptr;
-        }
-        sim.page = std::make_unique<HeadlessPage>(*window);
+    auto* window = sim.plugin->settingsWindow();
+    if (!window) {
+        error = "the plugin has no settings page";
+        return nullptr;
     }
+    if (!sim.page)
+        sim.page = std::make_unique<HeadlessPage>(*window);
+    else
+        sim.page->setPage(*window);
     return sim.page.get();
+}
+
+// The host destroys its Dear ImGui context, as one that rebuilds its interface
+// does, while the plugin stays loaded; the next page verb draws in a new one.
+bool closeUi(SimContext& sim, const Args&, std::string& error)
+{
+    if (!sim.page) {
+        error = "no page has been drawn";
+        return false;
+    }
+    sim.page.reset();
+    return true;
 }
 
 bool frame(SimContext& sim, const Args& args, std::string& error)
@@ -158,6 +172,7 @@ const Verb kVerbs[] = {
     {"print page", "print page", 0, 0, printPage},
     {"expect page", "expect page LINE...", 1, -1, expectPage},
     {"expect absent", "expect absent LINE...", 1, -1, expectAbsent},
+    {"close ui", "close ui", 0, 0, closeUi},
 };
 
 } // namespace

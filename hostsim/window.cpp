@@ -14,6 +14,7 @@
 #include <shared_mutex>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <GLFW/glfw3.h>
@@ -121,26 +122,33 @@ private:
 
     void runOne(const std::string& line)
     {
-        auto words = corvex::sdk::splitWords(line);
-        if (!words || words->empty())
+        // A line that cannot be read goes on to runLine, which says why, as at the console.
+        std::vector<std::string> words;
+        std::string why;
+        bool readable = corvex::sdk::scanWords(line, words, why);
+        if (readable && words.empty())
             return;
         log_.add("> " + line);
-        if (isPageVerb(*words)) {
+        if (readable && isPageVerb(words)) {
             log_.add("error: here the page is worked with the mouse");
             return;
         }
         // The drawing thread holds the plugin while it draws its page; only a
         // load or an unload has to wait for the frame to end.
-        const std::string& verb = words->front();
+        const std::string verb = readable ? words.front() : "";
         std::unique_lock lifetime(pluginLifetime_, std::defer_lock);
         if (verb == "load" || verb == "unload" || verb == "restart")
             lifetime.lock();
         std::ostringstream out;
-        sim_.out = &out;
+        std::ostream* const sessionOut = std::exchange(sim_.out, &out); // back before `out` goes
         sim_.where = "window";
         std::string error;
-        if (!runLine(sim_, line, error))
+        if (!runLine(sim_, line, error)) {
             out << "error: " << error << "\n";
+            // And on the terminal, beside the host's console lines.
+            std::cout << fmt::format("{}: error: {}", sim_.where, error) << std::endl;
+        }
+        sim_.out = sessionOut;
         log_.add(out.str());
     }
 
@@ -320,6 +328,8 @@ int runWindow(SimContext& sim, const WindowOptions& options)
         }
     } // the game thread stops here, before the window goes
     Host::get().setConsoleSink([](const std::string& line) { std::cout << line << "\n"; });
+    // The plugin goes before the context it draws into, as in a host that owns it.
+    sim.unloadAtEnd();
 
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();

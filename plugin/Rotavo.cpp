@@ -79,6 +79,7 @@ void Rotavo::onUnload()
     }
     if (!none)
         presetStore.setValue(text);
+    forgetUiContext();
 }
 
 std::string Rotavo::GetMenuTitle() { return exports.displayName; }

@@ -55,6 +55,7 @@ private:
     // Guarded by presetMutex; used by the drawing pass only.
     PresetView presetView;
 
+    void forgetUiContext();
     void loadHooks();
     void updatePresetList();
     // The stored text of the selection; the caller holds presetMutex.

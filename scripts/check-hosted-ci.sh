@@ -2,8 +2,12 @@
 # Checks, as far as this machine can, the files only a hosted service runs: the
 # workflows against GitHub's workflow schema (action-validator, from npm), every
 # action pinned to a full commit, vcpkg.json as JSON with Dear ImGui at the
-# version the build checks for, and CMakePresets.json read by cmake (the Visual
-# Studio presets are read too, though listed on Windows only).
+# version the build checks for, CMakePresets.json read by cmake (the Visual
+# Studio presets are read too, though listed on Windows only), and the sources
+# the Visual Studio build compiles searched for what cl.exe or an MSVC DLL would
+# reject (scripts/check-msvc-sources.js, itself tested on its fixtures first),
+# and the sources with an _MSC_VER branch compiled by clang in MSVC mode
+# (scripts/check-msvc-mode.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -59,6 +63,18 @@ if node -e '
   }' "$imgui"; then
   echo "vcpkg.json: parses; Dear ImGui $imgui"
 else
+  status=1
+fi
+
+# The check must find every fault in its fixtures, and nothing else, before its
+# word on the sources counts.
+if ! node scripts/check-msvc-sources.js --self-test; then
+  status=1
+elif ! node scripts/check-msvc-sources.js; then
+  status=1
+fi
+# What only Visual Studio compiles (_MSC_VER branches), compiled by clang in MSVC mode.
+if ! bash scripts/check-msvc-mode.sh; then
   status=1
 fi
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang under ASan and UBSan and runs each for a
+# Builds the libFuzzer targets with clang under ASan and UBSan, Dear ImGui compiled
+# with them and its own checks on, and runs each for a
 # bounded time: FUZZ_SECONDS each (60 by default). A crash, a sanitizer report or a
 # failed check stops the run and fails the script; the input that caused it is left
 # in the build folder's artifacts/. BUILD_DIR picks the build folder (build/fuzz).
@@ -17,6 +18,7 @@ sanitize="-fsanitize=address,undefined"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DROTAVO_BUILD_TESTS=OFF -DROTAVO_BUILD_BENCHMARKS=OFF -DROTAVO_BUILD_FUZZERS=ON \
+  -DROTAVO_IMGUI_FROM_SOURCE=ON -DROTAVO_IMGUI_ASSERTS=ON \
   -DCMAKE_CXX_FLAGS="$sanitize -fno-sanitize-recover=all -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
   -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" >/dev/null

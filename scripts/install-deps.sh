@@ -14,6 +14,8 @@ case "${1:-}" in
       libglfw3-dev libgl-dev libgl1-mesa-dri xvfb xauth libx11-dev
       clang libclang-rt-14-dev
       clang-format-14       # scripts/format.sh
+      dpkg-dev xz-utils     # Dear ImGui's source package, for the sanitizer builds
+      valgrind              # scripts/valgrind.sh
     ) ;;
   windows)
     packages=(

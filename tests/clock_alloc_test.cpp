@@ -2,6 +2,8 @@
 // with a global operator new of this program's, which the module's allocations
 // reach too. The host's delivery copies the event name into each hook's argument,
 // so the plugin's update is compared with a hook of the test's own that does nothing.
+// On Windows the count could not reach the plugin (each DLL takes operator new from
+// its own copy of the runtime's static part), so there the test is skipped, saying why.
 
 #include <atomic>
 #include <cstdlib>
@@ -9,6 +11,8 @@
 
 #include "game_events.h"
 #include "support/plugin_fixture.h"
+
+#if !defined(_WIN32)
 
 namespace {
 
@@ -64,3 +68,20 @@ TEST_F(PluginTest, SteadyClockUpdateAllocatesNothingInThePlugin)
 }
 
 } // namespace
+
+#else // _WIN32
+
+namespace {
+
+using rotavo_test::PluginTest;
+
+TEST_F(PluginTest, SteadyClockUpdateAllocatesNothingInThePlugin)
+{
+    GTEST_SKIP() << "On Windows, Rotavo.dll and pluginsdk.dll each link operator new from the C++ runtime's "
+                    "static part, so a replacement in this test program does not count their allocations: "
+                    "the test would measure nothing. The Linux builds measure it.";
+}
+
+} // namespace
+
+#endif

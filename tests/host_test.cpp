@@ -76,6 +76,34 @@ TEST_F(HostTest, ChangeCallbacksRunOnEveryAssignment)
     EXPECT_EQ(seenToo, seen);
 }
 
+// A plugin that registers a name another session owns gets that variable; what it
+// attaches there is its module's code, and goes when its session closes. So does
+// what it attaches through the handle a callback of its own is given.
+TEST_F(HostTest, CallbacksOnAnotherSessionsVariableGoWithTheirSession)
+{
+    auto owner = host().openSession("owner");
+    CVarManagerWrapper(owner).registerCvar("shared", "0");
+    auto plugin = host().openSession("plugin");
+    CVarManagerWrapper console(plugin);
+    int calls = 0, nested = 0;
+    console.registerCvar("shared", "5").addOnValueChanged([&](std::string, CVarWrapper) { ++calls; });
+    console.getCvar("shared").addOnValueChanged([&](std::string, CVarWrapper cvar) {
+        if (++calls == 2)
+            cvar.addOnValueChanged([&](std::string, CVarWrapper) { ++nested; });
+    });
+    host().executeCommand("shared 1", false);
+    host().executeCommand("shared 2", false);
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(nested, 1);
+
+    host().closeSession(*plugin);
+    host().executeCommand("shared 3", false);
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(host().findCvar("shared").getStringValue(), "3");
+    host().closeSession(*owner);
+}
+
 TEST_F(HostTest, ConsoleLines)
 {
     CVarWrapper v = host().registerCvar(1, "store", "", "", true, false, 0, false, 0, true);
@@ -263,7 +291,7 @@ TEST_F(HostTest, RestartKeepsTheSettings)
 TEST_F(HostTest, MalformedKeptLinesAreSkippedWithAWarning)
 {
     {
-        std::ofstream out(host().keptValuesPath());
+        std::ofstream out(host().keptValuesPath(), std::ios::binary); // LF on Windows too
         out << "game_range \"9\"\n"
             << "this line \"is\" broken\n"
             << "ChangeMode \"1\n"

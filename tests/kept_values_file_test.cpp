@@ -1,14 +1,20 @@
 // The kept values file as the host reads and writes it: a save writes only its
 // own lines, in the file where it is, with its mode and owner, and leaves no
 // temporary file; a file it cannot read is never replaced, a failed save is an
-// error with its reason, two processes saving over and over lose no line, and
-// the warnings about junk are capped.
+// error with its reason, two processes saving over and over lose no line (also
+// through links to one file, and as two users of one group), a link swapped
+// meanwhile never redirects a save, and the warnings about junk are capped.
 
+#include <atomic>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include <grp.h>
+#include <sched.h>
 #include <linux/capability.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -20,6 +26,20 @@
 #include "module_file.h"
 #include "script.h"
 #include "support/plugin_fixture.h"
+
+// Set while a test plays a file system that cannot flush a folder: the folder's
+// fsync fails, the file's does not. Found by the SDK's calls before the C library's.
+std::atomic<bool> folderFlushFails{false};
+
+extern "C" int fsync(int fd)
+{
+    struct stat st {};
+    if (folderFlushFails && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EIO;
+        return -1;
+    }
+    return int(syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -172,6 +192,11 @@ TEST_F(KeptFile, FailedSaveIsAnErrorWithItsReasonAndStillUnloads)
          "cannot create the data folder " + data_.path().string() + ": a file of that name is in the way"},
         {"the lock file is a folder", [](const fs::path& data) { fs::create_directory(data / "config.cfg.lock"); },
          "cannot open the lock file"},
+        // Never followed: in a folder others can write to, it could create or lock any file.
+        {"the lock file is a link",
+         [](const fs::path& data) { fs::create_symlink(data / "made-through-the-link", data / "config.cfg.lock"); },
+         "cannot open the lock file " + (data_.path() / "config.cfg.lock").string() +
+             ": Too many levels of symbolic links"},
         // As a full disk does: the write of the temporary file fails part way.
         {"the disk takes no more", [&](const fs::path&) { limit = std::make_unique<FileSizeLimit>(16); },
          "File too large"},
@@ -196,6 +221,7 @@ TEST_F(KeptFile, FailedSaveIsAnErrorWithItsReasonAndStillUnloads)
         if (fs::is_directory(data_.path())) {
             EXPECT_EQ(bytesOf(host().keptValuesPath()), kept);
             EXPECT_THAT(leftovers(), testing::IsEmpty());
+            EXPECT_FALSE(fs::exists(data_.path() / "made-through-the-link"));
         }
         fs::remove_all(data_.path());
     }
@@ -238,9 +264,10 @@ TEST_F(KeptFile, UnloadAndRestartReportAFailedSave)
     }
 }
 
-// Two processes on one data folder, each saving its own variables over and
-// over beside lines no session owns: every line of both survives, with each
-// variable's last value.
+// Two processes, each saving its own variables over and over beside lines no
+// session owns: every line of both survives, with each variable's last value.
+// The same when each has a data folder of its own whose config.cfg links to one
+// file: they share the lock beside that file.
 TEST_F(KeptFile, TwoProcessesSavingOverAndOverLoseNoLine)
 {
     constexpr int kForeign = 5000;
@@ -248,45 +275,66 @@ TEST_F(KeptFile, TwoProcessesSavingOverAndOverLoseNoLine)
     std::string foreign;
     for (int i = 0; i < kForeign; ++i)
         foreign += "foreign_" + std::to_string(i) + " \"" + std::to_string(i) + "\"\n";
-    write(host().keptValuesPath(), foreign);
 
-    auto saver = [&](const std::string& prefix) {
-        auto session = host().openSession(prefix);
-        std::vector<CVarWrapper> mine;
-        for (int i = 0; i < 10; ++i)
-            mine.push_back(
-                host().registerCvar(session->id, prefix + std::to_string(i), "", "", true, false, 0, false, 0, true));
-        for (int round = 1; round <= kSaves; ++round) {
-            for (auto& v : mine)
-                v.setValue(round);
-            std::string error;
-            if (!host().storeKeptValues(*session, error)) {
-                std::fprintf(stderr, "%s\n", error.c_str());
-                _exit(1);
-            }
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "two folders linking to one file" : "one folder");
+        const fs::path real = linked ? data_.path() / "real" / "shared.cfg" : host().keptValuesPath();
+        const fs::path folders[] = {linked ? data_.path() / "alpha" : data_.path(),
+                                    linked ? data_.path() / "bravo" : data_.path()};
+        fs::create_directories(real.parent_path());
+        write(real, foreign);
+        for (const auto& folder : folders) {
+            fs::create_directories(folder);
+            if (linked)
+                fs::create_symlink(real, folder / "config.cfg");
         }
-        _exit(0);
-    };
-    pid_t alpha = fork();
-    if (alpha == 0)
-        saver("alpha_");
-    pid_t bravo = fork();
-    if (bravo == 0)
-        saver("bravo_");
-    for (pid_t child : {alpha, bravo}) {
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
-    }
 
-    auto kept = host().readKeptValues(false);
-    EXPECT_EQ(kept.size(), size_t(kForeign + 20));
-    for (int i = 0; i < kForeign; ++i)
-        EXPECT_EQ(kept["foreign_" + std::to_string(i)], std::to_string(i)) << "a line of no session was lost";
-    for (const char* prefix : {"alpha_", "bravo_"})
-        for (int i = 0; i < 10; ++i)
-            EXPECT_EQ(kept[prefix + std::to_string(i)], std::to_string(kSaves)) << prefix << i;
-    EXPECT_THAT(leftovers(), testing::IsEmpty());
+        auto saver = [&](const std::string& prefix, const fs::path& folder) {
+            host().setDataDir(folder);
+            auto session = host().openSession(prefix);
+            std::vector<CVarWrapper> mine;
+            for (int i = 0; i < 10; ++i)
+                mine.push_back(host().registerCvar(session->id, prefix + std::to_string(i), "", "", true, false, 0,
+                                                   false, 0, true));
+            for (int round = 1; round <= kSaves; ++round) {
+                for (auto& v : mine)
+                    v.setValue(round);
+                std::string error;
+                if (!host().storeKeptValues(*session, error)) {
+                    std::fprintf(stderr, "%s\n", error.c_str());
+                    _exit(1);
+                }
+            }
+            _exit(0);
+        };
+        pid_t alpha = fork();
+        if (alpha == 0)
+            saver("alpha_", folders[0]);
+        pid_t bravo = fork();
+        if (bravo == 0)
+            saver("bravo_", folders[1]);
+        for (pid_t child : {alpha, bravo}) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+        }
+
+        auto kept = corvex::sdk::parseKeptValues(bytesOf(real));
+        EXPECT_EQ(kept.size(), size_t(kForeign + 20));
+        for (int i = 0; i < kForeign; ++i)
+            EXPECT_EQ(kept["foreign_" + std::to_string(i)], std::to_string(i)) << "a line of no session was lost";
+        for (const char* prefix : {"alpha_", "bravo_"})
+            for (int i = 0; i < 10; ++i)
+                EXPECT_EQ(kept[prefix + std::to_string(i)], std::to_string(kSaves)) << prefix << i;
+        for (auto& entry : fs::recursive_directory_iterator(data_.path()))
+            EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+        EXPECT_TRUE(fs::is_regular_file(real.string() + ".lock")) << "the lock is beside the file itself";
+        if (linked) {
+            EXPECT_FALSE(fs::exists(folders[0] / "config.cfg.lock"));
+        }
+        fs::remove_all(data_.path());
+        fs::create_directories(data_.path());
+    }
 }
 
 // The host owns only the lines of what its session changed: every other line
@@ -452,15 +500,20 @@ TEST_F(KeptFile, LeftoversOfKilledSavesGoAndNeverBlockASave)
     for (int n = 64; n < 128; ++n)
         write(temporary(getpid(), n), std::string(64 * 1024, 'x'));
     write(temporary(999999, 0), "x");
-    write(path + ".notes.tmp", "the user's own");
+    // The user's own: near the pattern TARGET.PID-N.tmp, but not it.
+    const std::vector<std::string> users = {".notes.tmp", ".20240101.tmp", ".1-2-3.tmp", ".-1.tmp",
+                                            ".1-.tmp",    ".12.tmp",       "-1-2.tmp"};
+    for (const auto& name : users)
+        write(path + name, "the user's own");
 
     host().setGarage({"Alpha"});
     load();
     console("game_range 9");
     unload();
     EXPECT_THAT(bytesOf(path), HasSubstr("game_range \"9\""));
-    EXPECT_EQ(leftovers().size(), 65u) << "64 folders and the user's file";
-    EXPECT_TRUE(fs::exists(path + ".notes.tmp"));
+    EXPECT_EQ(leftovers().size(), 64u + users.size()) << "64 folders and the user's files";
+    for (const auto& name : users)
+        EXPECT_EQ(bytesOf(path + name), "the user's own") << name;
     EXPECT_FALSE(fs::exists(temporary(999999, 0)));
 }
 
@@ -486,6 +539,245 @@ TEST_F(KeptFile, WarningsAboutJunkAreCapped)
     EXPECT_EQ(warnings[0], "warning: " + path + ":2: skipped malformed line (more than a name and a value)");
     EXPECT_EQ(warnings[19], "warning: " + path + ":21: skipped malformed line (more than a name and a value)");
     EXPECT_EQ(warnings[20], "warning: " + path + ": 4980 more malformed lines skipped");
+}
+
+// A variable counts as changed only when its value differs from what the session
+// last read from the file or wrote to it. The plugin's own writes at unload, a
+// value set back to what was read, and a value written once and not changed
+// since, leave the line to whoever wrote it meanwhile: a text editor, another
+// session.
+TEST_F(KeptFile, OnlyValuesThatDifferFromWhatTheSessionReadOrWroteAreWritten)
+{
+    const std::string path = host().keptValuesPath().string();
+    write(path,
+          "rv_enabled \"1\"\ngame_count \"0\"\ngame_range \"5\"\nChangeMode \"0\"\nLockPreset \"0\"\n"
+          "PresetStore \"101\"\n");
+    host().setGarage({"Alpha", "Bravo", "Charlie"});
+    load();
+    EXPECT_EQ(cvar("PresetStore"), "101");
+    console("game_range 9");
+    console("game_range 5");
+    const std::string edited = "rv_enabled \"0\"\ngame_count \"2\"\ngame_range \"6\"\nChangeMode \"1\"\n"
+                               "LockPreset \"1\"\nPresetStore \"110\"\n";
+    write(path, edited);
+    unload();
+    EXPECT_EQ(bytesOf(path), edited);
+
+    auto session = host().openSession("Twice");
+    auto value = host().registerCvar(session->id, "twice_value", "", "", true, false, 0, false, 0, true);
+    value.setValue("1");
+    std::string error;
+    ASSERT_TRUE(host().storeKeptValues(*session, error)) << error;
+    EXPECT_EQ(host().readKeptValues(false)["twice_value"], "1");
+    write(path, "twice_value \"2\"\n");
+    value.setValue("1");
+    ASSERT_TRUE(host().storeKeptValues(*session, error)) << error;
+    EXPECT_EQ(bytesOf(path), "twice_value \"2\"\n") << "a value written once was written again";
+    value.setValue("3");
+    ASSERT_TRUE(host().storeKeptValues(*session, error)) << error;
+    EXPECT_EQ(bytesOf(path), "twice_value \"3\"\n");
+    host().closeSession(*session);
+}
+
+// A Windows editor's "Unicode" is UTF-16: its bytes are not lines of words. It is
+// refused at load, or at a save when it turned UTF-16 meanwhile, and left as it was.
+TEST_F(KeptFile, Utf16FileIsRefusedAndLeftAsItWas)
+{
+    using namespace std::string_literals;
+    struct Row {
+        const char* name;
+        std::string bytes;
+        bool meanwhile; // written after the load
+    };
+    const Row table[] = {
+        {"little-endian with its mark", "\xFF\xFEg\0a\0m\0e\0_\0r\0a\0n\0g\0e\0 \0\"\0\x35\0\"\0\n\0"s, false},
+        {"big-endian with its mark", "\xFE\xFF\0g\0a\0m\0e\0_\0r\0a\0n\0g\0e\0 \0\"\0\x35\0\"\0\n"s, false},
+        {"without a mark", "g\0a\0m\0e\0_\0r\0a\0n\0g\0e\0 \0\"\0\x35\0\"\0\n\0"s, false},
+        {"saved so while the session ran", "\xFF\xFEg\0a\0m\0e\0_\0r\0a\0n\0g\0e\0 \0\"\0\x35\0\"\0\n\0"s, true},
+    };
+    const std::string path = host().keptValuesPath().string();
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        write(path, row.meanwhile ? "game_range \"5\"\n" : row.bytes);
+        host().setGarage({"Alpha"});
+        load();
+        if (row.meanwhile) {
+            EXPECT_EQ(cvar("game_range"), "5");
+            write(path, row.bytes);
+        } else {
+            EXPECT_EQ(logCount("error: cannot read " + path +
+                               ": it is in UTF-16; save it as UTF-8; Rotavo starts on its defaults and will not "
+                               "save over the file"),
+                      1)
+                << testing::PrintToString(log());
+            EXPECT_THAT(log(), testing::Not(testing::Contains(HasSubstr("malformed"))));
+        }
+        console("game_range 7");
+        std::string error;
+        EXPECT_FALSE(tryUnload(error));
+        EXPECT_THAT(error,
+                    HasSubstr("the settings of Rotavo were not saved: cannot read " + path + ": it is in UTF-16"));
+        EXPECT_EQ(bytesOf(path), row.bytes);
+        EXPECT_THAT(leftovers(), testing::IsEmpty());
+        host().reset();
+        host().setDataDir(data_.path());
+    }
+}
+
+// A folder shared by a group (2775) with config.cfg 0664: each member may write
+// the file, so each can take the lock, whoever created it and whatever the umask.
+TEST_F(KeptFile, GroupMembersShareTheLock)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "playing two users needs root";
+    constexpr uid_t kAlpha = 46101, kBravo = 46102;
+    constexpr gid_t kGroup = 46100;
+    ASSERT_EQ(chown(data_.path().c_str(), kAlpha, kGroup), 0);
+    ASSERT_EQ(chmod(data_.path().c_str(), 02775), 0);
+    const std::string path = host().keptValuesPath().string();
+    write(path, "kept_by_hand \"1\"\n");
+    ASSERT_EQ(chown(path.c_str(), kAlpha, kGroup), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+
+    // Saves one value as the user, in a process of its own; true when it saved.
+    auto saveAs = [&](uid_t user, mode_t mask, const std::string& name) {
+        pid_t child = fork();
+        if (child == 0) {
+            gid_t groups[] = {kGroup};
+            if (setgroups(1, groups) != 0 || setresgid(user, user, user) != 0 || setresuid(user, user, user) != 0)
+                _exit(3);
+            umask(mask);
+            auto session = host().openSession(name);
+            host().registerCvar(session->id, name, "", "", true, false, 0, false, 0, true).setValue("1");
+            std::string error;
+            bool saved = host().storeKeptValues(*session, error);
+            if (!saved)
+                std::fprintf(stderr, "%s\n", error.c_str());
+            _exit(saved ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    EXPECT_TRUE(saveAs(kAlpha, 077, "alpha_value"));
+    EXPECT_TRUE(saveAs(kBravo, 022, "bravo_value")) << "the second member could not take the lock";
+    EXPECT_TRUE(saveAs(kAlpha, 022, "alpha_again"));
+    auto kept = host().readKeptValues(false);
+    EXPECT_EQ(kept.size(), 4u);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(st.st_gid, kGroup);
+}
+
+// In a folder others can write to, another process keeps swapping config.cfg
+// between a link to the session's file and a link to a private file of the
+// user's. A save reads and replaces the file the session loaded, wherever the
+// link points then: the private file is never written, and its text never
+// copied into the other.
+TEST_F(KeptFile, LinkSwappedDuringASessionNeverRedirectsItsSave)
+{
+    constexpr int kSessions = 150;
+    ASSERT_EQ(chmod(data_.path().c_str(), 01777), 0);
+    const fs::path link = host().keptValuesPath();
+    const fs::path mine = data_.path() / "mine.cfg", victim = data_.path() / "private.cfg";
+    const std::string secret = "secret \"never copied\"\n";
+    write(mine, "");
+    write(victim, secret);
+    chmod(victim.c_str(), 0600);
+    struct stat before {};
+    ASSERT_EQ(stat(victim.c_str(), &before), 0);
+    auto pointAt = [&](const fs::path& to, const fs::path& spare) {
+        std::error_code ec; // the swapper is a child: it must not throw
+        fs::remove(spare, ec);
+        fs::create_symlink(to, spare, ec);
+        fs::rename(spare, link, ec);
+    };
+    pointAt(mine, data_.path() / "spare");
+
+    // phase 0: point at mine and stay, answering paused = 1; 1: swap, counting
+    // swaps; 2: end.
+    auto* shared = static_cast<std::atomic<int>*>(
+        mmap(nullptr, 3 * sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(shared, MAP_FAILED);
+    std::atomic<int>&phase = shared[0], &paused = shared[1], &swaps = shared[2];
+    phase = 0;
+    paused = 0;
+    swaps = 0;
+    pid_t swapper = fork();
+    if (swapper == 0) {
+        for (bool toVictim = true; phase != 2; toVictim = !toVictim) {
+            if (phase == 0) {
+                pointAt(mine, data_.path() / "swapper-spare");
+                paused = 1;
+                while (phase == 0)
+                    sched_yield();
+                paused = 0;
+                continue;
+            }
+            pointAt(toVictim ? victim : mine, data_.path() / "swapper-spare");
+            ++swaps;
+        }
+        _exit(0);
+    }
+    // Waits for the swapper's answer; false when it died.
+    auto await = [&](const std::function<bool()>& answered) {
+        while (!answered())
+            if (waitpid(swapper, nullptr, WNOHANG) != 0)
+                return false;
+        return true;
+    };
+
+    int failed = 0;
+    for (int i = 1; i <= kSessions; ++i) {
+        ASSERT_TRUE(await([&] { return paused == 1; }));
+        auto session = host().openSession("Swapped");
+        auto value = host().registerCvar(session->id, "swapped_value", "", "", true, false, 0, false, 0, true);
+        host().assignKeptValues(*session);
+        // The save starts once the link is on the move.
+        int swapped = swaps;
+        phase = 1;
+        ASSERT_TRUE(await([&] { return swaps >= swapped + 2; }));
+        value.setValue(i);
+        std::string error;
+        failed += !host().storeKeptValues(*session, error);
+        host().closeSession(*session);
+        phase = 0;
+    }
+    phase = 2;
+    waitpid(swapper, nullptr, 0);
+    munmap(shared, 3 * sizeof(std::atomic<int>));
+
+    EXPECT_EQ(failed, 0);
+    struct stat after {};
+    ASSERT_EQ(stat(victim.c_str(), &after), 0);
+    EXPECT_EQ(bytesOf(victim), secret);
+    EXPECT_TRUE(after.st_ino == before.st_ino && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                after.st_mtim.tv_nsec == before.st_mtim.tv_nsec)
+        << "the private file was written";
+    EXPECT_EQ(bytesOf(mine), "swapped_value \"" + std::to_string(kSessions) + "\"\n");
+}
+
+// The new file is in place once the rename returns; only the folder's flush,
+// which makes the rename itself durable, failed. The save is reported as done,
+// with the doubt about the disk, not as a failure.
+TEST_F(KeptFile, FailedFolderFlushAfterTheRenameIsSavedWithAWarning)
+{
+    host().setGarage({"Alpha"});
+    load();
+    console("game_range 7");
+    folderFlushFails = true;
+    std::string error;
+    bool saved = tryUnload(error);
+    folderFlushFails = false;
+    EXPECT_TRUE(saved) << error;
+    EXPECT_EQ(host().readKeptValues(false)["game_range"], "7");
+    const std::string path = host().keptValuesPath().string();
+    EXPECT_EQ(logCount("warning: the settings of Rotavo were saved in " + path +
+                       ", but the system could not confirm that they reached the disk: cannot flush the folder " +
+                       data_.path().string() + ": Input/output error"),
+              1)
+        << testing::PrintToString(log());
 }
 
 } // namespace

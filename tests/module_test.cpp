@@ -192,13 +192,39 @@ protected:
     {
         module = openModule();
         ASSERT_TRUE(module);
-        construct = sym<Ctor>("_ZN6Corvex6Plugin12CorvexPluginC1Ev");
-        copyConstruct = sym<CopyCtor>("_ZN6Corvex6Plugin12CorvexPluginC1ERKS1_");
-        moveConstruct = sym<CopyCtor>("_ZN6Corvex6Plugin12CorvexPluginC1EOS1_");
-        copyAssign = sym<Assign>("_ZN6Corvex6Plugin12CorvexPluginaSERKS1_");
-        moveAssign = sym<Assign>("_ZN6Corvex6Plugin12CorvexPluginaSEOS1_");
-        destroy = sym<Dtor>("_ZN6Corvex6Plugin12CorvexPluginD1Ev");
+        construct = sym<Ctor>(kNames.construct);
+        copyConstruct = sym<CopyCtor>(kNames.copyConstruct);
+        moveConstruct = sym<CopyCtor>(kNames.moveConstruct);
+        copyAssign = sym<Assign>(kNames.copyAssign);
+        moveAssign = sym<Assign>(kNames.moveAssign);
+        destroy = sym<Dtor>(kNames.destroy);
     }
+
+    // The names the compiler that built the module gives these members.
+    struct Names {
+        const char *construct, *copyConstruct, *moveConstruct, *copyAssign, *moveAssign, *destroy;
+    };
+#if defined(_MSC_VER)
+    // Visual Studio's decoration: ??0 constructor, ??4 assignment, ??1 destructor,
+    // then the scope (class@namespaces@@), QEAA (public, near, __cdecl x64 member),
+    // the return and the parameters: AEBV012@ const&, $$QEAV012@ &&, XZ none.
+    static constexpr Names kNames = {
+        "??0CorvexPlugin@Plugin@Corvex@@QEAA@XZ",
+        "??0CorvexPlugin@Plugin@Corvex@@QEAA@AEBV012@@Z",
+        "??0CorvexPlugin@Plugin@Corvex@@QEAA@$$QEAV012@@Z",
+        "??4CorvexPlugin@Plugin@Corvex@@QEAAAEAV012@AEBV012@@Z",
+        "??4CorvexPlugin@Plugin@Corvex@@QEAAAEAV012@$$QEAV012@@Z",
+        "??1CorvexPlugin@Plugin@Corvex@@QEAA@XZ",
+    };
+#else
+    // The Itanium C++ ABI of GCC and Clang (mingw-w64's too): the complete-object
+    // constructor C1 and destructor D1.
+    static constexpr Names kNames = {
+        "_ZN6Corvex6Plugin12CorvexPluginC1Ev",    "_ZN6Corvex6Plugin12CorvexPluginC1ERKS1_",
+        "_ZN6Corvex6Plugin12CorvexPluginC1EOS1_", "_ZN6Corvex6Plugin12CorvexPluginaSERKS1_",
+        "_ZN6Corvex6Plugin12CorvexPluginaSEOS1_", "_ZN6Corvex6Plugin12CorvexPluginD1Ev",
+    };
+#endif
     template <typename F> F sym(const char* name)
     {
         void* p = module->symbol(name);

@@ -204,9 +204,8 @@ TEST_F(PageTest, ThePageDrawsThePluginLoadedAgainInTheSameContext)
     load();
     click("Alpha");
     int frames = frameCount();
-    PluginTest::unload(); // the page stays, and draws nothing until it has the new page
+    unloadPlugin(); // the page stays, and draws nothing until it has the new page
     load();
-    page().setPage(*plugin().settingsWindow());
     page().frame();
     EXPECT_EQ(frameCount(), frames + 1);
     auto shown = lines();

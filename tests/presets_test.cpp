@@ -43,7 +43,7 @@ protected:
     // A value the host keeps for the next start.
     void keep(const std::string& name, const std::string& value)
     {
-        std::ofstream out(data_.path() / "config.cfg", std::ios::app);
+        std::ofstream out(data_.path() / "config.cfg", std::ios::app | std::ios::binary); // LF on Windows too
         out << name << ' ' << corvex::sdk::quoteWord(value) << '\n';
     }
 

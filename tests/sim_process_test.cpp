@@ -1,8 +1,9 @@
 // corvex-sim as a user runs it, in a process of its own: Ctrl-C (SIGINT), a
-// kill (SIGTERM) or a closed terminal (SIGHUP) at the console or at the window
-// unloads the plugin and saves, a second Ctrl-C ends at once, a failed save or
-// an error in piped input makes the exit status non-zero, and two processes
-// saving at once keep each other's changes.
+// kill (SIGTERM), a closed terminal (SIGHUP) or a closed output pipe at the
+// console or at the window unloads the plugin and saves, a second signal waits
+// for the save, a third Ctrl-C ends at once (never inside the file's replace),
+// a failed save or an error in piped input makes the exit status non-zero, and
+// two processes on one data folder keep each other's changes.
 
 #include <chrono>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,7 +64,8 @@ public:
     {
         if (in_ >= 0)
             close(in_);
-        close(out_);
+        if (out_ >= 0)
+            close(out_);
         if (!status_) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
@@ -77,6 +80,12 @@ public:
         in_ = -1;
     }
     void signal(int sig) { kill(pid_, sig); }
+    // As a reader of its output that goes away, like `head -1` once it has its line.
+    void closeOutput()
+    {
+        close(out_);
+        out_ = -1;
+    }
 
     // Reads output until it holds `text` (`times` times); false when the time runs out first.
     bool waitFor(const std::string& text, std::chrono::milliseconds timeout = 10s, size_t times = 1)
@@ -182,7 +191,25 @@ TEST(CorvexSim, StopSignalAtTheConsoleSavesLikeTheEndOfInput)
     }
 }
 
-TEST(CorvexSim, SecondCtrlCEndsAtOnce)
+// Closing a terminal sends SIGHUP twice, from the shell and from the kernel, one
+// right after the other: the second waits for the save the first started.
+TEST(CorvexSim, ClosingTheTerminalSavesEveryTime)
+{
+    constexpr int kCloses = 20;
+    int saved = 0;
+    for (int i = 0; i < kCloses; ++i) {
+        TempDir data;
+        Process sim({kSim, "--data", data.path().string()});
+        typeAValue(sim);
+        sim.signal(SIGHUP);
+        sim.signal(SIGHUP);
+        EXPECT_EQ(sim.exitCode(), 128 + SIGHUP) << sim.output();
+        saved += keptIn(data.path())["game_range"] == "7";
+    }
+    EXPECT_EQ(saved, kCloses);
+}
+
+TEST(CorvexSim, SecondCtrlCWaitsForTheSaveAndAThirdEndsAtOnce)
 {
     TempDir data;
     // Another writer holds the lock, so the save the first Ctrl-C starts waits.
@@ -199,9 +226,101 @@ TEST(CorvexSim, SecondCtrlCEndsAtOnce)
     sim.waitFor("(nothing more)", 1500ms);
     EXPECT_EQ(sim.count(waiting), 1u) << sim.output();
     sim.signal(SIGINT);
+    EXPECT_TRUE(sim.waitFor("Ctrl-C once more ends it at once, without saving", 2s)) << sim.output();
+    EXPECT_EQ(sim.exitCode(300ms), std::nullopt) << "the second Ctrl-C did not wait for the save";
+    sim.signal(SIGINT);
     EXPECT_EQ(sim.exitCode(2s), 130) << sim.output();
     EXPECT_FALSE(fs::exists(data.path() / "config.cfg"));
     close(lock);
+}
+
+// The second and third Ctrl-C come while the save writes its new file, a long one:
+// the process ends only once the rename has put it in place, with nothing left over.
+TEST(CorvexSim, ThirdCtrlCNeverEndsASaveBetweenItsWriteAndItsRename)
+{
+    TempDir data;
+    {
+        std::ofstream out(data.path() / "config.cfg");
+        for (int i = 0; i < 200000; ++i)
+            out << "foreign_" << i << " \"" << std::string(40, 'x') << "\"\n";
+    }
+    Process sim({kSim, "--data", data.path().string()});
+    typeAValue(sim);
+    int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, data.path().c_str(), IN_CREATE), 0);
+    sim.signal(SIGINT);
+    // The new file appears as the save starts to write it.
+    bool writing = false;
+    alignas(inotify_event) char events[4096];
+    for (pollfd p{watch, POLLIN, 0}; !writing && poll(&p, 1, 10000) == 1;) {
+        ssize_t n = read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < n;) {
+            auto* event = reinterpret_cast<inotify_event*>(events + at);
+            writing = writing || (event->len > 0 && std::string(event->name).ends_with(".tmp"));
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    ASSERT_TRUE(writing) << sim.output();
+    sim.signal(SIGINT);
+    sim.waitFor("Ctrl-C once more", 2s);
+    sim.signal(SIGINT);
+    EXPECT_EQ(sim.exitCode(), 130) << sim.output();
+    EXPECT_EQ(keptIn(data.path())["game_range"], "7");
+    for (auto& entry : fs::directory_iterator(data.path()))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
+
+// A reader of the output that has gone, as `corvex-sim | head -1` leaves it: the
+// session saves, then ends as a process does at a closed pipe.
+TEST(CorvexSim, ClosedOutputSavesThenEndsAsAtAClosedPipe)
+{
+    TempDir data;
+    Process sim({kSim, "--data", data.path().string()});
+    typeAValue(sim);
+    sim.closeOutput();
+    sim.type("print cvars");
+    EXPECT_EQ(sim.exitCode(), -SIGPIPE);
+    EXPECT_EQ(keptIn(data.path())["game_range"], "7");
+}
+
+TEST(CorvexSim, EmptyDataFolderIsRefused)
+{
+    Process sim({kSim, "--data", ""});
+    sim.endInput();
+    EXPECT_EQ(sim.exitCode(), 2) << sim.output();
+    EXPECT_THAT(sim.output(), testing::HasSubstr("corvex-sim: --data needs a folder"));
+}
+
+// Two sessions on one data folder: each writes back only what it changed. The
+// one that only draws the page (which sets ChangeMode every frame) and lets the
+// plugin store its selection at unload leaves the other's changes alone.
+TEST(CorvexSim, TwoSessionsOnOneFolderKeepEachOthersChanges)
+{
+    TempDir data;
+    Process alpha({kSim, "--data", data.path().string()});
+    Process bravo({kSim, "--data", data.path().string()});
+    for (auto* sim : {&alpha, &bravo}) {
+        sim->type("garage Alpha Bravo Charlie");
+        sim->type("load");
+    }
+    alpha.type("console PresetStore 101");
+    alpha.type("console ChangeMode 1");
+    alpha.type("console PresetStore");
+    ASSERT_TRUE(alpha.waitFor("PresetStore = \"101\"")) << alpha.output();
+    bravo.type("frame");
+    bravo.type("console game_range 7");
+    bravo.type("console game_range");
+    ASSERT_TRUE(bravo.waitFor("game_range = \"7\"")) << bravo.output();
+    for (auto* sim : {&alpha, &bravo}) {
+        sim->endInput();
+        EXPECT_EQ(sim->exitCode(), 0) << sim->output();
+    }
+    auto kept = keptIn(data.path());
+    EXPECT_EQ(kept["PresetStore"], "101");
+    EXPECT_EQ(kept["ChangeMode"], "1");
+    EXPECT_EQ(kept["game_range"], "7");
 }
 
 TEST(CorvexSim, FailedSaveExitsNonZeroWithTheReason)
@@ -346,6 +465,28 @@ TEST(CorvexSim, ClosingTheWindowSaves)
                  "\"$0\" \"$@\" & sim=$!; " CLOSE_WINDOW_PATH " 'corvex-sim: Rotavo'; wait $sim", kSim, "--data",
                  folder.string(), "--window", script.string()});
     EXPECT_EQ(sim.exitCode(30s), 0) << sim.output();
+    EXPECT_EQ(keptIn(folder)["game_range"], "7");
+#endif
+}
+
+// A line typed into the window's panel that cannot be read is an error there,
+// and on the terminal, as at the console, like any other line in error.
+TEST(CorvexSim, UnreadableLineTypedAtTheWindowIsAnError)
+{
+#if !defined(TYPE_INTO_WINDOW_PATH)
+    GTEST_SKIP() << "no xvfb-run or Xlib to type into a window";
+#else
+    TempDir data;
+    auto script = writeValueSession(data.path());
+    auto folder = data.path() / "kept";
+    const std::string title = "'corvex-sim: Rotavo'";
+    Process sim({XVFB_RUN, "-a", "env", kNoLeakCheck, "sh", "-c",
+                 "\"$0\" \"$@\" & sim=$!; " TYPE_INTO_WINDOW_PATH " " + title +
+                     " 200 642 no-such-verb 'console \"game_range 9'; " CLOSE_WINDOW_PATH " " + title + "; wait $sim",
+                 kSim, "--data", folder.string(), "--window", script.string()});
+    EXPECT_EQ(sim.exitCode(30s), 0) << sim.output();
+    EXPECT_THAT(sim.output(), testing::HasSubstr("window: error: unknown verb 'no-such-verb'"));
+    EXPECT_THAT(sim.output(), testing::HasSubstr("window: error: an open quote"));
     EXPECT_EQ(keptIn(folder)["game_range"], "7");
 #endif
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,7 +17,8 @@ public:
     using ChangeCallback = std::function<void(std::string oldValue, CVarWrapper cvar)>;
 
     CVarWrapper() = default;
-    explicit CVarWrapper(std::shared_ptr<corvex::sdk::CVarRecord> record);
+    // `session`: the plugin session the handle was given to (0: the host's own).
+    explicit CVarWrapper(std::shared_ptr<corvex::sdk::CVarRecord> record, uint64_t session = 0);
 
     explicit operator bool() const { return record_ != nullptr; }
     bool IsNull() const { return record_ == nullptr; }
@@ -32,10 +34,13 @@ public:
     void setValue(float value);
     void setValue(std::string value);
 
+    // The callback belongs to the handle's session: it goes when that session closes,
+    // whoever registered the variable.
     void addOnValueChanged(ChangeCallback callback);
 
     const std::shared_ptr<corvex::sdk::CVarRecord>& record() const { return record_; }
 
 private:
     std::shared_ptr<corvex::sdk::CVarRecord> record_;
+    uint64_t session_ = 0;
 };

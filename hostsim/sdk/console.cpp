@@ -16,14 +16,16 @@ CVarWrapper CVarManagerWrapper::registerCvar(std::string name, std::string defau
                                              bool saveToCfg)
 {
     auto hostLock = Host::get().enterHost();
-    return Host::get().registerCvar(session_->id, std::move(name), std::move(defaultValue), std::move(description),
-                                    searchable, hasMin, min, hasMax, max, saveToCfg);
+    CVarWrapper cvar =
+        Host::get().registerCvar(session_->id, std::move(name), std::move(defaultValue), std::move(description),
+                                 searchable, hasMin, min, hasMax, max, saveToCfg);
+    return CVarWrapper(cvar.record(), session_->id);
 }
 
 CVarWrapper CVarManagerWrapper::getCvar(std::string name)
 {
     auto hostLock = Host::get().enterHost();
-    return Host::get().findCvar(name);
+    return CVarWrapper(Host::get().findCvar(name).record(), session_->id);
 }
 
 void CVarManagerWrapper::registerNotifier(std::string name, NotifierCallback callback, std::string description,

@@ -30,22 +30,22 @@ std::string boundedText(const CVarRecord& r, std::string text)
 void assign(CVarRecord& r, std::string text)
 {
     std::string old;
-    std::shared_ptr<const std::vector<CVarWrapper::ChangeCallback>> callbacks;
+    std::shared_ptr<const std::vector<CVarRecord::Callback>> callbacks;
     {
         std::lock_guard lock(r.mutex);
         old = std::move(r.value);
         r.value = boundedText(r, std::move(text));
-        r.changed = true;
         callbacks = r.callbacks;
     }
     if (!callbacks || callbacks->empty())
         return;
     // Callbacks run without the lock: they read and write variables themselves.
-    // The last one takes the old value itself: it can be a megabyte.
-    CVarWrapper self(r.shared_from_this());
+    // Each gets a handle of its own session's. The last one takes the old value
+    // itself: it can be a megabyte.
+    auto self = r.shared_from_this();
     for (size_t i = 0; i + 1 < callbacks->size(); ++i)
-        (*callbacks)[i](old, self);
-    callbacks->back()(std::move(old), self);
+        (*callbacks)[i].call(old, CVarWrapper(self, (*callbacks)[i].session));
+    callbacks->back().call(std::move(old), CVarWrapper(self, callbacks->back().session));
 }
 
 } // namespace
@@ -111,7 +111,10 @@ std::vector<CVarWrapper> Host::cvars() const
 
 } // namespace corvex::sdk
 
-CVarWrapper::CVarWrapper(std::shared_ptr<CVarRecord> record) : record_(std::move(record)) {}
+CVarWrapper::CVarWrapper(std::shared_ptr<CVarRecord> record, uint64_t session)
+    : record_(std::move(record)), session_(session)
+{
+}
 
 std::string CVarWrapper::getCVarName() const
 {
@@ -167,9 +170,9 @@ void CVarWrapper::addOnValueChanged(ChangeCallback callback)
     std::string value;
     {
         std::lock_guard lock(record_->mutex);
-        auto callbacks = record_->callbacks ? std::make_shared<std::vector<ChangeCallback>>(*record_->callbacks)
-                                            : std::make_shared<std::vector<ChangeCallback>>();
-        callbacks->push_back(callback);
+        auto callbacks = record_->callbacks ? std::make_shared<std::vector<CVarRecord::Callback>>(*record_->callbacks)
+                                            : std::make_shared<std::vector<CVarRecord::Callback>>();
+        callbacks->push_back(CVarRecord::Callback{session_, callback});
         record_->callbacks = std::move(callbacks);
         value = record_->value;
     }

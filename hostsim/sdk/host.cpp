@@ -60,7 +60,7 @@ std::shared_ptr<PluginSession> Host::openSession(const std::string& pluginName)
 
 void Host::closeSession(const PluginSession& session)
 {
-    std::vector<std::shared_ptr<CVarRecord>> cvars;
+    std::vector<std::shared_ptr<CVarRecord>> cvars, othersCvars;
     std::vector<Notifier> notifiers;
     std::shared_ptr<const HookList> hooks;
     std::vector<QueuedTask> tasks;
@@ -75,8 +75,7 @@ void Host::closeSession(const PluginSession& session)
                        from.end());
         };
         for (auto& r : cvars_)
-            if (r->owner == session.id)
-                cvars.push_back(r);
+            (r->owner == session.id ? cvars : othersCvars).push_back(r);
         cvars_.erase(std::remove_if(cvars_.begin(), cvars_.end(), [&](auto& r) { return r->owner == session.id; }),
                      cvars_.end());
         take(notifiers_, notifiers);
@@ -87,11 +86,14 @@ void Host::closeSession(const PluginSession& session)
                 kept->push_back(h);
         hooks = std::exchange(hooks_, std::move(kept));
     }
-    // The callbacks are the module's code: they go now, while the module is still loaded.
+    // The callbacks are the module's code: they go now, while the module is still
+    // loaded, those it attached to variables of others included.
     for (auto& r : cvars) {
         std::lock_guard lock(r->mutex);
         r->callbacks.reset();
     }
+    for (auto& r : othersCvars)
+        r->dropCallbacksOf(session.id);
 }
 
 void Host::hookEvent(uint64_t owner, std::string eventName, GameWrapper::EventCallback cb)

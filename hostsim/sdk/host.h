@@ -20,6 +20,7 @@
 #include "corvex/game_wrapper.h"
 #include "kept_values_text.h"
 #include "records.h"
+#include "text.h"
 
 namespace corvex::sdk {
 
@@ -88,12 +89,8 @@ public:
     // --- kept values ---
     void setDataDir(const std::filesystem::path& dir);
     std::filesystem::path keptValuesPath() const;
-    // Reads the kept values file; malformed lines are skipped, with a warning on
-    // the console when `warn` is set (the first 20, then a count of the rest). No
-    // file is no values. Returns false with `error` (the path and the system's
-    // reason) when the file exists but cannot be read.
-    bool readKeptValues(KeptValues& values, std::string& error, bool warn);
-    // The same for callers that only look: a file that cannot be read throws.
+    // The kept values file's values, for callers that only look: a file that
+    // cannot be read throws.
     KeptValues readKeptValues(bool warn = true);
     // Assigns each of the session's variables its kept value, in registration order.
     // A file that cannot be read is reported on the console and marks the session,
@@ -102,9 +99,12 @@ public:
     // Stores the session's variables in the kept values file: under a lock between
     // writers, into the file as it is then, the lines of the variables the session
     // changed written anew and those the file lacks appended; every other line
-    // stays. Replaced atomically and durably, in its place (through a link) with
-    // its mode and owner. Returns false with `error` saying why nothing was saved.
-    bool storeKeptValues(const PluginSession& session, std::string& error);
+    // stays. A variable counts as changed when its value differs from what the
+    // session last read from the file or wrote to it. Replaced atomically and
+    // durably, in its place (the file its links led to at the session's load) with
+    // its mode and owner. Returns false with `error` saying why nothing was saved;
+    // a save whose flush to the disk could not be confirmed is done, with a warning.
+    bool storeKeptValues(PluginSession& session, std::string& error);
 
     // --- game thread ---
     void hookEvent(uint64_t owner, std::string eventName, GameWrapper::EventCallback cb);
@@ -164,6 +164,11 @@ private:
     };
 
     void emit(const std::string& line);
+    // Reads the kept values file; malformed lines are skipped, with a warning on
+    // the console when `warn` is set (the first 20, then a count of the rest). No
+    // file is no values. Returns false with `error` (the path and the system's
+    // reason) when the file exists but cannot be read, or is UTF-16.
+    bool readKeptValues(kept_file::Place& place, KeptValues& values, std::string& error, bool warn);
     std::shared_ptr<CVarRecord> findRecord(const std::string& name) const;
 
     mutable std::recursive_mutex mutex_;
@@ -192,27 +197,5 @@ private:
     std::shared_ptr<PresetRecord> equipped_;
     uint64_t equipCount_ = 0;
 };
-
-// The one grammar of a line's words, read alike at the console, in scripts and
-// in the kept values file. Blanks separate words and double quotes group them.
-// Inside quotes \" \\ \n \r and \xHH are escapes and any other backslash is
-// itself; outside them a backslash takes the next byte as it is. A word that
-// begins with # or // starts a comment to the end of the line. A raw control
-// byte other than a tab (or a line break) and an open quote make the line
-// unreadable: false, with `why`.
-CORVEX_SDK_API bool scanWords(std::string_view line, std::vector<std::string>& words, std::string& why);
-// The same, as nullopt when the line is unreadable.
-CORVEX_SDK_API std::optional<std::vector<std::string>> splitWords(const std::string& line);
-// Quotes a word, on one line, so that scanWords gives it back unchanged.
-CORVEX_SDK_API std::string quoteWord(const std::string& word);
-// The word as it is when it reads back so, quoted otherwise.
-CORVEX_SDK_API std::string wordText(const std::string& word);
-
-// The console's conversions of a variable's text.
-CORVEX_SDK_API std::optional<double> parseNumber(const std::string& text);
-CORVEX_SDK_API int textToInt(const std::string& text);
-CORVEX_SDK_API float textToFloat(const std::string& text);
-CORVEX_SDK_API bool textToBool(const std::string& text);
-CORVEX_SDK_API std::string numberToText(double value);
 
 } // namespace corvex::sdk

@@ -1,8 +1,11 @@
 #include "kept_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -15,6 +18,7 @@
 #  endif
 #  include <windows.h>
 #else
+#  include <dirent.h>
 #  include <fcntl.h>
 #  include <sys/file.h>
 #  include <sys/stat.h>
@@ -49,28 +53,25 @@ fs::path temporaryName(const fs::path& target, unsigned long pid)
     return tmp;
 }
 
-// Under the lock no other writer is saving: a temporary file left beside the
-// target is one a killed save left.
-void removeLeftovers(const fs::path& target)
+using Text = fs::path::string_type;
+
+// TARGET.PID-N.tmp, as temporaryName makes them: nothing else is a leftover.
+bool isLeftover(const Text& name, const Text& target)
 {
-    using Text = fs::path::string_type;
-    const Text prefix = fs::path(target.filename().native() + fs::path::value_type('.')).native();
-    const Text suffix = fs::path(".tmp").native(), digits = fs::path("0123456789-").native();
-    std::error_code ec;
-    auto folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const Text name = it->path().filename().native();
-        if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
-            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-            continue;
-        if (name.find_first_not_of(digits, prefix.size()) == name.size() - suffix.size()) {
-            std::error_code ignored; // a name it cannot remove is left; the save takes another
-            fs::remove(it->path(), ignored);
-        }
-    }
+    const Text suffix = fs::path(".tmp").native(), digits = fs::path("0123456789").native();
+    if (!name.starts_with(target + Text(1, '.')) || !name.ends_with(suffix))
+        return false;
+    size_t end = name.size() - suffix.size(), dash = name.find_first_not_of(digits, target.size() + 1);
+    return dash > target.size() + 1 && name[dash] == '-' && dash + 1 < end &&
+        name.find_first_not_of(digits, dash + 1) == end;
 }
 
+// From the first byte of a new file to its rename; endProcessAtOnce takes it too.
+std::mutex replacing;
+
 } // namespace
+
+Place::Place(fs::path path) : path_(std::move(path)), target_(followLinks(path_)) {}
 
 #if defined(_WIN32)
 
@@ -95,27 +96,27 @@ std::string failure(const char* what, const fs::path& path, DWORD code = GetLast
 
 bool File::close() { return !isOpen() || CloseHandle(std::exchange(handle_, kNone)); }
 
-ReadResult readWhole(const fs::path& path, std::string& text, std::string& error)
+ReadResult Place::read(std::string& text, std::string& error)
 {
+    text.clear();
     // Shared for deleting too: another writer may rename over the file while it is read.
-    File f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    File f(CreateFileW(target_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!f.isOpen()) {
         DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
             return ReadResult::Missing;
-        error = failure("read", path, code);
+        error = failure("read", path_, code);
         return ReadResult::Failed;
     }
     if (GetFileType(f.get()) != FILE_TYPE_DISK) {
-        error = fmt::format("cannot read {}: not a regular file", path.string());
+        error = fmt::format("cannot read {}: not a regular file", path_.string());
         return ReadResult::Failed;
     }
-    text.clear();
     char buffer[64 * 1024];
     for (DWORD got = 0;; text.append(buffer, got)) {
         if (!ReadFile(f.get(), buffer, sizeof buffer, &got, nullptr)) {
-            error = failure("read", path);
+            error = failure("read", path_);
             return ReadResult::Failed;
         }
         if (got == 0)
@@ -123,11 +124,12 @@ ReadResult readWhole(const fs::path& path, std::string& text, std::string& error
     }
 }
 
-File lockWriters(const fs::path& lockPath, const std::function<void()>& waiting, std::string& error)
+File Place::lockWriters(const std::function<void()>& waiting, std::string& error)
 {
-    File f(CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    auto lockPath = fs::path(target_) += ".lock";
+    // To read is enough for LockFileEx.
+    File f(CreateFileW(lockPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f.isOpen()) {
         error = failure("open the lock file", lockPath);
         return File();
@@ -149,42 +151,50 @@ File lockWriters(const fs::path& lockPath, const std::function<void()>& waiting,
 
 // The replaced file's mode and owner are not carried over here: a new file takes
 // its folder's permissions, as every program's save does on Windows.
-bool replaceDurably(const fs::path& path, std::string_view bytes, std::string& error)
+Replaced Place::replace(std::string_view bytes, std::string& error)
 {
-    auto target = followLinks(path);
-    removeLeftovers(target);
+    std::error_code ec;
+    auto folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (isLeftover(it->path().filename().native(), target_.filename().native())) {
+            std::error_code ignored; // a name it cannot remove is left; the save takes another
+            fs::remove(it->path(), ignored);
+        }
     fs::path tmp;
     File f;
     for (int tries = 0; !f.isOpen(); ++tries) {
-        tmp = temporaryName(target, GetCurrentProcessId());
+        tmp = temporaryName(target_, GetCurrentProcessId());
         f = File(CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!f.isOpen() && (GetLastError() != ERROR_FILE_EXISTS || tries == 1000)) {
             error = failure("create", tmp);
-            return false;
+            return Replaced::No;
         }
     }
     bool ok = true;
-    while (ok && !bytes.empty()) {
-        DWORD put = 0;
-        ok =
-            WriteFile(f.get(), bytes.data(), DWORD(std::min<size_t>(bytes.size(), 1u << 30)), &put, nullptr) && put > 0;
-        if (!ok)
-            error = failure("write", tmp);
-        bytes.remove_prefix(put);
-    }
-    if (ok && !FlushFileBuffers(f.get())) {
-        ok = false;
-        error = failure("flush", tmp);
-    }
-    f.close();
-    // The write-through flag has the rename itself reach the disk before it returns.
-    if (ok && !MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ok = false;
-        error = failure("replace", target);
+    {
+        std::lock_guard inPlace(replacing);
+        while (ok && !bytes.empty()) {
+            DWORD put = 0;
+            ok = WriteFile(f.get(), bytes.data(), DWORD(std::min<size_t>(bytes.size(), 1u << 30)), &put, nullptr) &&
+                put > 0;
+            if (!ok)
+                error = failure("write", tmp);
+            bytes.remove_prefix(put);
+        }
+        if (ok && !FlushFileBuffers(f.get())) {
+            ok = false;
+            error = failure("flush", tmp);
+        }
+        f.close();
+        // The write-through flag has the rename itself reach the disk before it returns.
+        if (ok && !MoveFileExW(tmp.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            ok = false;
+            error = failure("replace", target_);
+        }
     }
     if (!ok)
         DeleteFileW(tmp.c_str());
-    return ok;
+    return ok ? Replaced::Durably : Replaced::No;
 }
 
 #else
@@ -208,28 +218,39 @@ template <class Call> auto retried(Call call)
 
 bool File::close() { return !isOpen() || ::close(std::exchange(handle_, kNone)) == 0; }
 
-ReadResult readWhole(const fs::path& path, std::string& text, std::string& error)
+int Place::openBeside(const fs::path& name, int flags, int mode)
 {
+    if (!folder_.isOpen()) {
+        auto folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
+        folder_ = File(retried([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+        if (!folder_.isOpen())
+            return -1;
+    }
+    return retried([&] { return ::openat(folder_.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode); });
+}
+
+ReadResult Place::read(std::string& text, std::string& error)
+{
+    text.clear();
     // Without blocking: a FIFO would wait for a writer that never comes.
-    File f(retried([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); }));
+    File f(openBeside(target_.filename(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
     struct stat st {};
     if (!f.isOpen() && errno == ENOENT)
         return ReadResult::Missing;
     if (!f.isOpen() || ::fstat(f.get(), &st) != 0) {
-        error = failure("read", path);
+        error = failure("read", path_);
         return ReadResult::Failed;
     }
     if (!S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? failure("read", path, EISDIR)
-                                    : fmt::format("cannot read {}: not a regular file", path.string());
+        error = S_ISDIR(st.st_mode) ? failure("read", path_, EISDIR)
+                                    : fmt::format("cannot read {}: not a regular file", path_.string());
         return ReadResult::Failed;
     }
-    text.clear();
     char buffer[64 * 1024];
     for (;;) {
         ssize_t got = retried([&] { return ::read(f.get(), buffer, sizeof buffer); });
         if (got < 0) {
-            error = failure("read", path);
+            error = failure("read", path_);
             return ReadResult::Failed;
         }
         if (got == 0)
@@ -238,12 +259,23 @@ ReadResult readWhole(const fs::path& path, std::string& text, std::string& error
     }
 }
 
-File lockWriters(const fs::path& lockPath, const std::function<void()>& waiting, std::string& error)
+File Place::lockWriters(const std::function<void()>& waiting, std::string& error)
 {
-    File f(retried([&] { return ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); }));
+    auto lockPath = fs::path(target_) += ".lock";
+    // To read is enough for flock. Never blocked on a FIFO.
+    File f(openBeside(lockPath.filename(), O_RDONLY | O_CREAT | O_NONBLOCK, 0666));
     if (!f.isOpen()) {
         error = failure("open the lock file", lockPath);
         return File();
+    }
+    // A lock file of ours takes the file's permissions, which the umask must not
+    // narrow, and a read bit beside each write bit: whoever may write the file can lock.
+    struct stat file {};
+    struct stat lock {};
+    if (::fstatat(folder_.get(), target_.filename().c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::fstat(f.get(), &lock) == 0 && lock.st_uid == ::geteuid()) {
+        (void)!::fchown(f.get(), uid_t(-1), file.st_gid);
+        (void)!::fchmod(f.get(), (file.st_mode & 0666) | ((file.st_mode & 0222) << 1));
     }
     // Closing the descriptor lets the lock go.
     for (int waited = 0; retried([&] { return ::flock(f.get(), LOCK_EX | LOCK_NB); }) != 0; waited += 10) {
@@ -258,27 +290,33 @@ File lockWriters(const fs::path& lockPath, const std::function<void()>& waiting,
     return f;
 }
 
-bool replaceDurably(const fs::path& path, std::string_view bytes, std::string& error)
+Replaced Place::replace(std::string_view bytes, std::string& error)
 {
-    // A link stays a link: the file it leads to is replaced.
-    auto target = followLinks(path);
-    removeLeftovers(target);
+    const int dir = folder_.get();
+    const auto name = target_.filename();
+    // Under the lock no other writer is saving: a temporary file left beside the
+    // file is one a killed save left.
+    if (DIR* list = ::fdopendir(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {
+        for (dirent* entry; (entry = ::readdir(list));)
+            if (isLeftover(entry->d_name, name.native()))
+                ::unlinkat(dir, entry->d_name, 0); // a name it cannot remove is left; the save takes another
+        ::closedir(list);
+    }
     struct stat old {};
-    bool replacing = ::stat(target.c_str(), &old) == 0;
+    bool existed = ::fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
     fs::path tmp;
     File f;
     for (int tries = 0; !f.isOpen(); ++tries) {
-        tmp = temporaryName(target, static_cast<unsigned long>(::getpid()));
+        tmp = temporaryName(target_, static_cast<unsigned long>(::getpid()));
         // Private until it has the old file's mode; a new file gets 0666 less the umask.
-        f = File(retried(
-            [&] { return ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666); }));
+        f = File(openBeside(tmp.filename(), O_WRONLY | O_CREAT | O_EXCL, existed ? 0600 : 0666));
         if (!f.isOpen() && (errno != EEXIST || tries == 1000)) {
             error = failure("create", tmp);
-            return false;
+            return Replaced::No;
         }
     }
     bool ok = true;
-    if (replacing) {
+    if (existed) {
         // The owner where this process may give it (root may), or at least the group.
         if (::fchown(f.get(), old.st_uid, old.st_gid) != 0)
             (void)!::fchown(f.get(), uid_t(-1), old.st_gid);
@@ -287,40 +325,50 @@ bool replaceDurably(const fs::path& path, std::string_view bytes, std::string& e
             error = failure("set the mode of", tmp);
         }
     }
-    while (ok && !bytes.empty()) {
-        ssize_t put = retried([&] { return ::write(f.get(), bytes.data(), bytes.size()); });
-        ok = put > 0;
-        if (!ok)
-            error = failure("write", tmp, put < 0 ? errno : ENOSPC);
-        else
-            bytes.remove_prefix(size_t(put));
-    }
-    if (ok && retried([&] { return ::fsync(f.get()); }) != 0) {
-        ok = false;
-        error = failure("flush", tmp);
-    }
-    if (!f.close() && ok) {
-        ok = false;
-        error = failure("write", tmp);
-    }
-    if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        error = failure("replace", target);
+    {
+        std::lock_guard inPlace(replacing);
+        while (ok && !bytes.empty()) {
+            ssize_t put = retried([&] { return ::write(f.get(), bytes.data(), bytes.size()); });
+            ok = put > 0;
+            if (!ok)
+                error = failure("write", tmp, put < 0 ? errno : ENOSPC);
+            else
+                bytes.remove_prefix(size_t(put));
+        }
+        if (ok && retried([&] { return ::fsync(f.get()); }) != 0) {
+            ok = false;
+            error = failure("flush", tmp);
+        }
+        if (!f.close() && ok) {
+            ok = false;
+            error = failure("write", tmp);
+        }
+        if (ok && ::renameat(dir, tmp.filename().c_str(), dir, name.c_str()) != 0) {
+            ok = false;
+            error = failure("replace", target_);
+        }
     }
     if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
+        ::unlinkat(dir, tmp.filename().c_str(), 0);
+        return Replaced::No;
     }
     // The rename is durable only once the folder that holds the name is flushed.
-    auto folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    File dir(retried([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
-    if (!dir.isOpen() || retried([&] { return ::fsync(dir.get()); }) != 0) {
-        error = failure("flush the folder", folder);
-        return false;
+    if (retried([&] { return ::fsync(dir); }) != 0) {
+        error = failure("flush the folder", target_.parent_path().empty() ? fs::path(".") : target_.parent_path());
+        return Replaced::NotFlushed;
     }
-    return true;
+    return Replaced::Durably;
 }
 
 #endif
+
+void endProcessAtOnce(int code)
+{
+    replacing.lock();
+#if defined(_WIN32)
+    TerminateProcess(GetCurrentProcess(), UINT(code));
+#endif
+    std::_Exit(code);
+}
 
 } // namespace corvex::sdk::kept_file

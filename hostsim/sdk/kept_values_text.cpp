@@ -4,8 +4,8 @@
 #include <map>
 #include <utility>
 
-#include "host.h"
 #include "kept_values_text.h"
+#include "text.h"
 
 namespace corvex::sdk {
 
@@ -54,6 +54,13 @@ KeptValues parseKeptValues(std::string_view text, const KeptLineWarning& warn)
             warn(number, why);
     });
     return values;
+}
+
+bool isUtf16(std::string_view text)
+{
+    auto ascii = [](char c) { return c == '\t' || c == '\n' || c == '\r' || (c >= ' ' && c <= '~'); };
+    return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
+        (text.size() >= 2 && ((ascii(text[0]) && text[1] == '\0') || (text[0] == '\0' && ascii(text[1]))));
 }
 
 std::string formatKeptLine(const std::string& name, const std::string& value)

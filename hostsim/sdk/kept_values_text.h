@@ -26,6 +26,10 @@ using KeptLineWarning = std::function<void(int line, std::string_view why)>;
 // read (an open quote, a raw control byte) holds no value: it gets a warning.
 CORVEX_SDK_API KeptValues parseKeptValues(std::string_view text, const KeptLineWarning& warn = {});
 
+// Whether the text is UTF-16, as a Windows editor's "Unicode" saves it: a mark
+// (FF FE or FE FF), or an ASCII character with a NUL beside it at the start.
+CORVEX_SDK_API bool isUtf16(std::string_view text);
+
 // A line of the writer: `name "value"` with no line end. The name is bare when it
 // reads back so; the value is quoted, with its control bytes escaped.
 CORVEX_SDK_API std::string formatKeptLine(const std::string& name, const std::string& value);
@@ -33,7 +37,7 @@ CORVEX_SDK_API std::string formatKeptLine(const std::string& name, const std::st
 struct KeptValue {
     std::string name;
     std::string value;
-    bool changed; // by this session, since its load
+    bool changed; // differs from what this session last read from the file or wrote there
 };
 
 // The text as a save leaves it: the line that holds each changed value (the last

@@ -3,13 +3,19 @@
 // What the handles of the SDK point at inside the stand-in host.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "corvex/cvar_wrapper.h"
 
 namespace corvex::sdk {
+
+namespace kept_file {
+class Place;
+}
 
 // One loaded plugin's connection to the host. Everything a plugin registers is
 // tagged with its session, so the host can drop it before the module goes away.
@@ -19,6 +25,9 @@ struct PluginSession {
     // Why the kept values file could not be read at load; the session's values
     // must then never replace it.
     std::string keptValuesUnreadable;
+    // The kept values file, reached as at the load wherever its links point later;
+    // made and dropped inside the SDK.
+    std::shared_ptr<kept_file::Place> keptPlace;
 };
 
 struct CVarRecord : std::enable_shared_from_this<CVarRecord> {
@@ -33,11 +42,31 @@ struct CVarRecord : std::enable_shared_from_this<CVarRecord> {
     float max = 0.0f;
     bool saveToCfg = true;
 
-    std::mutex mutex; // guards value, changed and callbacks
+    struct Callback {
+        uint64_t session; // that attached it; 0: the host
+        CVarWrapper::ChangeCallback call;
+    };
+
+    std::mutex mutex; // guards value, kept and callbacks
     std::string value;
-    bool changed = false; // assigned since the kept value was (a save writes its line)
+    // The value as the session last read it from the kept values file or wrote it
+    // there: a save writes the line of a value that differs, and of no other.
+    std::optional<std::string> kept;
     // Replaced, never changed in place: a change takes the list without copying it.
-    std::shared_ptr<const std::vector<CVarWrapper::ChangeCallback>> callbacks;
+    std::shared_ptr<const std::vector<Callback>> callbacks;
+
+    // Forgets the callbacks a session attached: they are its module's code.
+    void dropCallbacksOf(uint64_t session)
+    {
+        std::lock_guard lock(mutex);
+        if (!callbacks)
+            return;
+        auto remaining = std::make_shared<std::vector<Callback>>();
+        for (const Callback& c : *callbacks)
+            if (c.session != session)
+                remaining->push_back(c);
+        callbacks = std::move(remaining);
+    }
 };
 
 struct MatchRecord {

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "host.h"
+#include "text.h"
 
 namespace corvex::sdk {
 
@@ -101,15 +101,6 @@ bool scanWords(std::string_view line, std::vector<std::string>& words, std::stri
         return false;
     }
     return true;
-}
-
-std::optional<std::vector<std::string>> splitWords(const std::string& line)
-{
-    std::vector<std::string> words;
-    std::string why;
-    if (!scanWords(line, words, why))
-        return std::nullopt;
-    return words;
 }
 
 std::string quoteWord(const std::string& word)

@@ -13,7 +13,7 @@ void PresetView::showPassing(const std::vector<std::string>& list, const std::ve
     size_t tall = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         const std::string& name = list[i];
-        if (!filter.PassFilter(name.data(), name.data() + name.size()))
+        if (!filter.passes(name))
             continue;
         while (tall < withLineBreak.size() && withLineBreak[tall] < i)
             ++tall;
@@ -32,14 +32,14 @@ void PresetView::refresh(const PresetSource& source, const SwitchSetting& now)
         countedAtSelection = source.selection.version();
         countedFor = now;
     }
-    if (filter.IsActive() && shownAtList != source.listVersion)
+    if (filter.active() && shownAtList != source.listVersion)
         filterEdited(source);
 }
 
 void PresetView::filterEdited(const PresetSource& source)
 {
     shownAtList = UINT64_MAX;
-    if (!filter.IsActive())
+    if (!filter.active())
         return; // the page shows the whole list
     showPassing(source.names, source.withLineBreak);
     shownAtList = source.listVersion;

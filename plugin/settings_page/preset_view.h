@@ -11,6 +11,8 @@
 
 #include <imgui.h>
 
+#include "preset_filter.h"
+
 #include "../presets/preset_selection.h"
 
 // The preset list's region on the page. The filter box above it and the box's label
@@ -45,7 +47,7 @@ struct SwitchSetting {
 };
 
 struct PresetView {
-    ImGuiTextFilter filter;
+    PresetFilter filter;
     // Positions in the preset list of the names the filter lets through, in garage order.
     std::vector<uint32_t> shown;
     // Indexes in `shown` of the names holding a line break: their lines are taller.

@@ -59,6 +59,10 @@ void matchProgress(bool enabled, bool locked, int count, int range)
 
 void Rotavo::SetUiContext(uintptr_t ctx) { ImGui::SetCurrentContext(reinterpret_cast<ImGuiContext*>(ctx)); }
 
+// The module keeps no pointer to the host's context once the plugin is unloaded:
+// the host may destroy the context at any time after, and the module may stay loaded.
+void Rotavo::forgetUiContext() { ImGui::SetCurrentContext(nullptr); }
+
 void Rotavo::RenderSettings()
 {
     ImGui::TextUnformatted(
@@ -148,9 +152,9 @@ void Rotavo::RenderSettings()
     }
 
     // The box and its label as wide as the region below.
-    if (view.filter.Draw("Filter", widthBesideLabel("Filter")))
+    if (view.filter.draw("Filter", widthBesideLabel("Filter")))
         view.filterEdited(source);
-    const bool filtered = view.filter.IsActive();
+    const bool filtered = view.filter.active();
 
     ImGui::BeginChild("PresetMenu", ImVec2(kPresetListWidth, kPresetListHeight), true, 0);
     auto presetLine = [this](size_t i) {

@@ -16,22 +16,29 @@ class PageTest : public PluginTest {
 protected:
     void TearDown() override
     {
-        page_.reset(); // the drawing pass goes before the plugin it draws
+        // The plugin goes before the host's context it draws into, as in a host that owns it.
+        plugin_.reset();
+        page_.reset();
         PluginTest::TearDown();
     }
 
     Rotavo& rotavo() { return static_cast<Rotavo&>(plugin().plugin()); }
 
+    // The host's drawing pass, drawing the page of the plugin loaded now.
     corvex::sim::HeadlessPage& page()
     {
         if (!page_)
             page_ = std::make_unique<corvex::sim::HeadlessPage>(*plugin().settingsWindow());
+        else if (loaded())
+            page_->setPage(*plugin().settingsWindow());
         return *page_;
     }
 
+    // Unloads the plugin; the host's context stays, drawing no page until the next load.
     void unloadPlugin()
     {
-        page_.reset();
+        if (page_)
+            page_->clearPage();
         unload();
     }
 

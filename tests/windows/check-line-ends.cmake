@@ -1,0 +1,28 @@
+# Checks that a text file has CRLF line ends and only those: every line, the
+# last included, ends in CR LF; no LF stands alone and no CR comes doubled.
+# Usage: cmake -DFILE=README.txt -P check-line-ends.cmake
+cmake_minimum_required(VERSION 3.25)
+if(NOT EXISTS "${FILE}")
+  message(FATAL_ERROR "${FILE} is missing")
+endif()
+# As bytes: file(READ) as text drops the CR of each CR LF.
+file(READ "${FILE}" hex HEX)
+string(REGEX REPLACE "(..)" "\\1 " bytes "${hex}")
+string(FIND "${bytes}" "0d 0d 0a " doubled)
+string(REGEX MATCHALL "0d 0a " ends "${bytes}")
+list(LENGTH ends lines)
+string(REPLACE "0d 0a " "" rest "${bytes}")
+string(FIND "${rest}" "0a " lone_lf)
+string(FIND "${rest}" "0d " lone_cr)
+if(hex STREQUAL "")
+  message(FATAL_ERROR "${FILE} is empty")
+elseif(NOT doubled EQUAL -1)
+  message(FATAL_ERROR "${FILE} has lines ending in CR CR LF: CRLF text converted to CRLF again")
+elseif(NOT lone_lf EQUAL -1)
+  message(FATAL_ERROR "${FILE} has lines ending in LF alone, beside ${lines} ending in CR LF")
+elseif(NOT lone_cr EQUAL -1)
+  message(FATAL_ERROR "${FILE} has a CR that ends no line")
+elseif(NOT bytes MATCHES "0d 0a $")
+  message(FATAL_ERROR "${FILE} does not end with CR LF")
+endif()
+message(STATUS "${FILE}: ${lines} lines, each ending in CR LF")
