@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -70,6 +71,14 @@ void HeadlessPage::receiveCapture(void* self, const char* text)
 }
 
 void HeadlessPage::frame() { draw(true); }
+
+void HeadlessPage::reopen()
+{
+    auto* page = std::exchange(page_, nullptr);
+    draw(false);
+    page_ = page;
+    draw(false);
+}
 
 void HeadlessPage::draw(bool capture)
 {

@@ -47,6 +47,9 @@ public:
     // Draws no plugin's page until setPage: for a plugin being unloaded, whose
     // page goes with it while the host's context stays.
     void clearPage() { page_ = nullptr; }
+    // The player leaves the page and comes back: one frame without it, then one
+    // with it, without a capture.
+    void reopen();
 
     // Draws one frame with the mouse and keys as they are, and captures its text.
     // The capture makes Dear ImGui draw every item, in view or not.

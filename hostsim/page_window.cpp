@@ -16,6 +16,7 @@ std::string drawPluginPage(Corvex::Plugin::PluginSettingsWindow& page, ImGuiCont
     ImGui::SetNextWindowSize(size);
     ImGui::Begin(title.c_str(), nullptr, kFixedWindow);
     auto render = [&] {
+        corvex::sdk::Host::DrawingPass drawing;
         page.SetUiContext(reinterpret_cast<uintptr_t>(ctx));
         page.RenderSettings();
     };

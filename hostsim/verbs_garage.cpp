@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "game_events.h"
+#include "headless_page.h"
 #include "script.h"
 #include "sdk/host.h"
 
@@ -31,10 +32,16 @@ bool garage(SimContext&, const Args& args, std::string&)
     return true;
 }
 
-bool equip(SimContext&, const Args& args, std::string& error)
+// The player equips in the game's garage, away from the plugin's page: an open
+// page is closed meanwhile and opened again, as the player would to look at it.
+bool equip(SimContext& sim, const Args& args, std::string& error)
 {
     int n = 0;
-    return presetNumber(args[0], n, error) && Host::get().equipPreset(n);
+    if (!presetNumber(args[0], n, error) || !Host::get().equipPreset(n))
+        return false;
+    if (sim.page)
+        sim.page->reopen();
+    return true;
 }
 
 bool add(SimContext&, const Args& args, std::string&)

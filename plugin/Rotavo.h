@@ -54,6 +54,12 @@ private:
     // What the settings page shows of the list: its filter and what it worked out.
     // Guarded by presetMutex; used by the drawing pass only.
     PresetView presetView;
+    // The worn preset as the game thread last read it, for the page's next-preset
+    // line: the drawing pass makes no game call. Guarded by presetMutex.
+    bool wornKnown = false; // the game had the player's presets
+    int wornPreset = -1;
+    // The frame the page was last drawn in: a gap means it has just been opened.
+    int lastPageFrame = -2;
 
     void forgetUiContext();
     void loadHooks();
@@ -63,6 +69,9 @@ private:
     void loadPresetStore(CVarWrapper cvar);
     void reloadPresetStore();
     void changePreset();
+    // Game thread only: reads the worn preset, then stores it under presetMutex.
+    void storeWornPreset();
+    void storeWornPreset(LoadoutSaveWrapper& save);
     void registerSettings();
     void countMatchTime();
     void checkGameCount();

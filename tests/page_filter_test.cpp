@@ -43,6 +43,21 @@ protected:
     }
 
     ImGuiIO& io() { return page().context()->IO; }
+    // The player closes the page and opens it again; the game thread then runs
+    // what the page queued.
+    void reopenPage()
+    {
+        page().reopen();
+        host().runGameStep();
+    }
+    std::string nextLine()
+    {
+        page().frame();
+        for (const auto& l : lines())
+            if (l.rfind("Next", 0) == 0)
+                return l;
+        return {};
+    }
     void press(ImGuiKey key)
     {
         io().KeysDown[key] = true;
@@ -138,6 +153,7 @@ TEST_F(PageFilter, NextPresetLineSaysWhatTheSwitchPutsOn)
         if (row.echoInGame)
             host().addPreset("Echo");
         ASSERT_TRUE(host().equipPreset(row.worn));
+        reopenPage();
         page().frame();
         auto shown = lines();
         auto line =
@@ -182,7 +198,11 @@ TEST_F(PageFilter, NextPresetLineFollowsWhatItComesFrom)
         const char* line; // nullptr: none
     } steps[] = {
         {[] {}, "Alpha worn", "Next preset: one of 2 at random"},
-        {[&] { host().equipPreset(3); }, "Delta worn", "Next preset: one of 3 at random"},
+        {[&] {
+             host().equipPreset(3);
+             reopenPage();
+         },
+         "Delta worn", "Next preset: one of 3 at random"},
         {[&] { click("Cycle Presets"); }, "cycle", "Next preset: Alpha"},
         {[&] { console("ChangePreset"); }, "a switch to Alpha", "Next preset: Bravo"},
         {[&] { click("Bravo"); }, "Bravo unticked", "Next preset: Charlie"},
@@ -192,6 +212,7 @@ TEST_F(PageFilter, NextPresetLineFollowsWhatItComesFrom)
         {[&] { click("Delta"); }, "Delta alone", "Next preset: Delta"},
         {[&] {
              host().setLoadoutSaveAvailable(false);
+             reopenPage();
              click("Charlie");
          },
          "the game has no presets loaded", "Next preset: none until the game has loaded your presets"},
@@ -450,3 +471,41 @@ TEST_F(PageFilter, KeyboardReachesTheFilterBoxAndTheList)
 }
 
 } // namespace
+
+// The page makes no game call while it draws, whatever it shows: a real host draws
+// it while the game thread runs.
+TEST_F(PageFilter, DrawingMakesNoGameCall)
+{
+    host().setGarage({"Alpha", "Bravo", "Charlie"});
+    load();
+    for (const char* mode : {"ChangeMode 0", "ChangeMode 1"}) {
+        console(mode);
+        page().frame(); // first drawn, or drawn again after the console line
+        reopenPage();
+        page().frame();
+        page().frame();
+        EXPECT_EQ(host().gameCallsWhileDrawing(), 0u) << mode;
+    }
+}
+
+// A preset put on by hand raises no event: the line shows it once the page is opened
+// again, and the game thread has run the read the page asked for.
+TEST_F(PageFilter, PresetEquippedByHandShowsAfterThePageIsOpenedAgain)
+{
+    host().setGarage({"Alpha", "Bravo", "Charlie", "Delta"});
+    load();
+    console("PresetStore 1110");
+    console("ChangeMode 1");
+    EXPECT_EQ(nextLine(), "Next preset: Bravo");
+    const struct {
+        int worn;
+        const char* line;
+    } table[] = {{1, "Next preset: Charlie"}, {3, "Next preset: Alpha"}, {2, "Next preset: Alpha"}};
+    for (const auto& row : table) {
+        ASSERT_TRUE(host().equipPreset(row.worn));
+        page().frame();
+        EXPECT_EQ(host().queuedTasks(), 0u) << "a page kept open queues nothing";
+        reopenPage();
+        EXPECT_EQ(nextLine(), row.line) << row.worn;
+    }
+}

@@ -437,6 +437,10 @@ TEST_F(PageTest, ChangePresetQueuesTheCommandForTheGameThread)
     host().setGarage({"Alpha", "Bravo", "Charlie"});
     load();
     console("ChangeMode 1");
+    // The page opened: its one read of the worn preset is run, so only the button's
+    // task is queued below.
+    page().frame();
+    host().runGameStep();
     int commands = 0;
     for (const auto& row : table) {
         std::string name = row.setting ? row.setting : "plain";

@@ -189,7 +189,7 @@ LoadoutSetWrapper::LoadoutSetWrapper(std::shared_ptr<corvex::sdk::PresetRecord> 
 
 std::string LoadoutSetWrapper::GetName() const
 {
-    auto hostLock = Host::get().enterHost();
+    auto hostLock = Host::get().enterGame();
     return preset_ ? Host::get().presetName(*preset_) : std::string();
 }
 
@@ -200,20 +200,20 @@ ArrayWrapper<LoadoutSetWrapper>::ArrayWrapper(std::shared_ptr<corvex::sdk::Garag
 
 int ArrayWrapper<LoadoutSetWrapper>::Count() const
 {
-    auto hostLock = Host::get().enterHost();
+    auto hostLock = Host::get().enterGame();
     return garage_ ? Host::get().presetCount() : 0;
 }
 
 LoadoutSetWrapper ArrayWrapper<LoadoutSetWrapper>::Get(int index) const
 {
-    auto hostLock = Host::get().enterHost();
+    auto hostLock = Host::get().enterGame();
     return garage_ ? LoadoutSetWrapper(Host::get().presetAt(index)) : LoadoutSetWrapper();
 }
 
 // The game's gateway to the garage sits with the garage it reads.
 LoadoutSaveWrapper GameWrapper::GetUserLoadoutSave() const
 {
-    auto hostLock = Host::get().enterHost();
+    auto hostLock = Host::get().enterGame();
     Host& host = Host::get();
     return host.loadoutSaveAvailable() ? LoadoutSaveWrapper(host.garage()) : LoadoutSaveWrapper();
 }
@@ -224,19 +224,19 @@ LoadoutSaveWrapper::LoadoutSaveWrapper(std::shared_ptr<corvex::sdk::GarageRecord
 
 ArrayWrapper<LoadoutSetWrapper> LoadoutSaveWrapper::GetPresets() const
 {
-    auto hostLock = Host::get().enterHost();
+    auto hostLock = Host::get().enterGame();
     return ArrayWrapper<LoadoutSetWrapper>(garage_);
 }
 
 LoadoutSetWrapper LoadoutSaveWrapper::GetEquippedLoadout() const
 {
-    auto hostLock = Host::get().enterHost();
+    auto hostLock = Host::get().enterGame();
     return garage_ ? LoadoutSetWrapper(Host::get().equippedPreset()) : LoadoutSetWrapper();
 }
 
 int LoadoutSaveWrapper::GetIndex(LoadoutSetWrapper preset) const
 {
-    auto hostLock = Host::get().enterHost();
+    auto hostLock = Host::get().enterGame();
     Host& host = Host::get();
     if (!garage_)
         return -1;
@@ -247,13 +247,13 @@ int LoadoutSaveWrapper::GetIndex(LoadoutSetWrapper preset) const
 
 LoadoutSetWrapper LoadoutSaveWrapper::GetPreset(int index) const
 {
-    auto hostLock = Host::get().enterHost();
+    auto hostLock = Host::get().enterGame();
     return garage_ ? LoadoutSetWrapper(Host::get().presetAt(index)) : LoadoutSetWrapper();
 }
 
 void LoadoutSaveWrapper::EquipPreset(LoadoutSetWrapper preset)
 {
-    auto hostLock = Host::get().enterHost();
+    auto hostLock = Host::get().enterGame();
     if (garage_)
         Host::get().equip(preset.record());
 }

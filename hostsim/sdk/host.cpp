@@ -39,6 +39,7 @@ void Host::reset()
         equipCount_ = 0;
         reportedEquippedIndex_.reset();
         strict_ = false;
+        gameCallsWhileDrawing_ = 0;
         runCallbackWhenAttached_ = false;
     }
     for (auto& r : cvars) {
@@ -192,21 +193,21 @@ void GameWrapper::Execute(Task task)
 
 bool GameWrapper::IsInGame() const
 {
-    auto hostLock = Host::get().enterHost();
+    auto hostLock = Host::get().enterGame();
     auto m = Host::get().currentMatch();
     return m && m->inGame && !m->online;
 }
 
 bool GameWrapper::IsInOnlineGame() const
 {
-    auto hostLock = Host::get().enterHost();
+    auto hostLock = Host::get().enterGame();
     auto m = Host::get().currentMatch();
     return m && m->inGame && m->online;
 }
 
 ServerWrapper GameWrapper::GetCurrentGameState() const
 {
-    auto hostLock = Host::get().enterHost();
+    auto hostLock = Host::get().enterGame();
     return ServerWrapper(Host::get().currentMatch());
 }
 
@@ -219,18 +220,18 @@ GameSettingPlaylistWrapper::GameSettingPlaylistWrapper(std::shared_ptr<const cor
 
 int GameSettingPlaylistWrapper::GetPlaylistId() const
 {
-    auto hostLock = Host::get().enterHost();
+    auto hostLock = Host::get().enterGame();
     return match_ ? match_->playlistId : 0;
 }
 
 GameSettingPlaylistWrapper GameEventWrapper::GetPlaylist() const
 {
-    auto hostLock = Host::get().enterHost();
+    auto hostLock = Host::get().enterGame();
     return GameSettingPlaylistWrapper(match_);
 }
 
 CarWrapper ServerWrapper::GetGameCar() const
 {
-    auto hostLock = Host::get().enterHost();
+    auto hostLock = Host::get().enterGame();
     return (match_ && match_->hasCar) ? CarWrapper(match_) : CarWrapper();
 }

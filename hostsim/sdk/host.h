@@ -43,6 +43,18 @@ public:
     // The host's big lock, held for the caller's scope in strict mode; otherwise
     // a lock that holds nothing.
     std::unique_lock<std::recursive_mutex> enterHost();
+    // Game calls are safe on the game thread only. Each enters here: as enterHost,
+    // and counted when made from a drawing pass, which races the game in a real host.
+    std::unique_lock<std::recursive_mutex> enterGame();
+    uint64_t gameCallsWhileDrawing() const { return gameCallsWhileDrawing_; }
+    // Marks the calling thread as drawing a plugin's page for its scope.
+    struct DrawingPass {
+        DrawingPass();
+        ~DrawingPass();
+        DrawingPass(const DrawingPass&) = delete;
+        DrawingPass& operator=(const DrawingPass&) = delete;
+        bool outer;
+    };
     // The number GetIndex reports for the equipped preset instead of its own, as a
     // game with a broken record might (nullopt: the true number).
     void setReportedEquippedIndex(std::optional<int> index);
@@ -175,6 +187,7 @@ private:
     // Strict mode's lock: never taken while mutex_ is held, so the two cannot cross.
     std::recursive_mutex hostLock_;
     std::atomic<bool> strict_{false};
+    std::atomic<uint64_t> gameCallsWhileDrawing_{0};
     std::atomic<bool> runCallbackWhenAttached_{false};
     std::optional<int> reportedEquippedIndex_;
     uint64_t nextSession_ = 1;

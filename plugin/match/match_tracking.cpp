@@ -32,7 +32,10 @@ void Rotavo::loadHooks()
     gw.HookEvent("Function QVGame.GameEvent_Pitchball_QV.OnGameTimeUpdated", [this](std::string) { countMatchTime(); });
     gw.HookEvent("Function QVGame.PRI_QV.ServerReadyUp", [](std::string) { serverReady = true; });
     gw.HookEvent("Function QVGame.LoadingScreen_QV.HandlePreLoadMap", [this](std::string) { checkGameCount(); });
-    gw.HookEvent("Function QVGame.LoadingScreen_QV.HandlePostLoadMap", [](std::string) { mapLoading = false; });
+    gw.HookEvent("Function QVGame.LoadingScreen_QV.HandlePostLoadMap", [this](std::string) {
+        mapLoading = false;
+        storeWornPreset();
+    });
     gw.HookEvent("Function QVGame.LoadoutSet_QV.AddListeners", [this](std::string) { updatePresetList(); });
     gw.HookEvent("Function QVGame.ProfileLoadoutSave_QV.RenamePreset", [this](std::string) { updatePresetList(); });
 }

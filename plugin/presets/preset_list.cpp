@@ -63,7 +63,11 @@ void Rotavo::updatePresetList()
         stored = consoleManager->getCvar(rotavo::kPresetStoreVar).getStringValue();
     StoredFlags storedFlags(stored);
 
+    const int worn = save.GetIndex(save.GetEquippedLoadout());
+
     std::unique_lock lock(presetMutex);
+    wornKnown = true;
+    wornPreset = worn;
     presetNames.swap(names);
     presetNamesWithLineBreak.swap(withLineBreak);
     ++presetListChanges;

@@ -37,8 +37,10 @@ void Rotavo::changePreset()
 
     if (ticked == 1) {
         LoadoutSetWrapper preset = save.GetPreset(onlyPosition);
-        if (preset)
+        if (preset) {
             save.EquipPreset(preset);
+            storeWornPreset(save);
+        }
         return;
     }
 
@@ -80,6 +82,22 @@ void Rotavo::changePreset()
     if (!preset)
         return;
     save.EquipPreset(preset);
+    storeWornPreset(save);
     consoleManager->getCvar(rotavo::kGameCountVar).setValue(0);
     countArmed = false;
+}
+
+void Rotavo::storeWornPreset()
+{
+    LoadoutSaveWrapper save = gameGateway->GetUserLoadoutSave();
+    storeWornPreset(save);
+}
+
+void Rotavo::storeWornPreset(LoadoutSaveWrapper& save)
+{
+    const bool known = bool(save);
+    const int worn = known ? save.GetIndex(save.GetEquippedLoadout()) : -1;
+    std::lock_guard lock(presetMutex);
+    wornKnown = known;
+    wornPreset = worn;
 }

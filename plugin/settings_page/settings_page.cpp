@@ -121,18 +121,27 @@ void Rotavo::RenderSettings()
                 "switches the preset.");
     }
 
-    // The worn preset, for the line saying what the next switch puts on. Every host
-    // call is made here, before the lock: none while it is held.
+    // The worn preset is read on the game thread, where game calls are safe. One
+    // put on by hand raises no event, so a page just opened asks for it once; in
+    // the frames that follow nothing is queued.
+    const int frame = ImGui::GetFrameCount();
+    if (frame != lastPageFrame + 1) {
+        std::weak_ptr<Rotavo> plugin = weak_from_this();
+        gameGateway->Execute([plugin](GameWrapper) {
+            if (auto self = plugin.lock())
+                self->storeWornPreset();
+        });
+    }
+    lastPageFrame = frame;
+
     SwitchSetting setting;
     setting.enabled = pluginOn;
     setting.cycle = cycleNow;
-    if (LoadoutSaveWrapper save = gameGateway->GetUserLoadoutSave()) {
-        setting.garage = true;
-        setting.worn = save.GetIndex(save.GetEquippedLoadout());
-    }
 
     std::lock_guard lock(presetMutex);
     PresetView& view = presetView;
+    setting.garage = wornKnown;
+    setting.worn = wornPreset;
     const PresetSource source{presetNames, presetNameOrder, presetNamesWithLineBreak, presetListChanges, presetEnabled};
     view.refresh(source, setting);
     if (!view.nextPreset.empty())
