@@ -497,6 +497,7 @@ TEST_F(PageFilter, PresetEquippedByHandShowsAfterThePageIsOpenedAgain)
     console("PresetStore 1110");
     console("ChangeMode 1");
     EXPECT_EQ(nextLine(), "Next preset: Bravo");
+    host().runGameStep(); // the read the page asked for when first drawn
     const struct {
         int worn;
         const char* line;

@@ -15,6 +15,10 @@ protected:
         PageTest::SetUp();
         host().setGarage({"Alpha", "Bravo", "Charlie"});
         load();
+        // The page, once open, has its read of the worn preset run: the button's
+        // task is then the only one queued.
+        page().frame();
+        host().runGameStep();
         click("Change Preset");
         ASSERT_EQ(host().queuedTasks(), 1u);
     }
