@@ -29,7 +29,10 @@ const root = path.resolve(__dirname, "..");
 const projectDirs = ["plugin", "host", "hostsim", "tests"];
 // Suites tests/CMakeLists.txt builds only with ROTAVO_BUILD_POSIX_TESTS, which
 // is off on Windows; checked below to still be inside that block.
-const posixOnly = ["tests/kept_values_file_test.cpp", "tests/sim_process_test.cpp", "tests/tools/close_window.cpp"];
+const posixOnly = [
+  "tests/kept_values_file_test.cpp", "tests/sim_process_test.cpp", "tests/tools/close_window.cpp",
+  "tests/tools/type_into_window.cpp", "tests/tools/find_window.h",
+];
 const sourceExt = /\.(c|cc|cpp|cxx|h|hh|hpp|hxx|inl|ipp)$|\.h\.in$/;
 
 // ---- the preprocessor, as cl.exe x64 sees it -------------------------------

@@ -66,7 +66,7 @@ bool isLeftover(const Text& name, const Text& target)
         name.find_first_not_of(digits, dash + 1) == end;
 }
 
-// From the first byte of a new file to its rename; endProcessAtOnce takes it too.
+// From the creation of a new file to its rename or removal; endProcessAtOnce takes it too.
 std::mutex replacing;
 
 } // namespace
@@ -162,6 +162,8 @@ Replaced Place::replace(std::string_view bytes, std::string& error)
         }
     fs::path tmp;
     File f;
+    // Held from the new file's first byte to its rename, or its removal.
+    std::lock_guard inPlace(replacing);
     for (int tries = 0; !f.isOpen(); ++tries) {
         tmp = temporaryName(target_, GetCurrentProcessId());
         f = File(CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -172,7 +174,6 @@ Replaced Place::replace(std::string_view bytes, std::string& error)
     }
     bool ok = true;
     {
-        std::lock_guard inPlace(replacing);
         while (ok && !bytes.empty()) {
             DWORD put = 0;
             ok = WriteFile(f.get(), bytes.data(), DWORD(std::min<size_t>(bytes.size(), 1u << 30)), &put, nullptr) &&
@@ -306,6 +307,8 @@ Replaced Place::replace(std::string_view bytes, std::string& error)
     bool existed = ::fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
     fs::path tmp;
     File f;
+    // Held from the new file's first byte to its rename, or its removal.
+    std::unique_lock inPlace(replacing);
     for (int tries = 0; !f.isOpen(); ++tries) {
         tmp = temporaryName(target_, static_cast<unsigned long>(::getpid()));
         // Private until it has the old file's mode; a new file gets 0666 less the umask.
@@ -326,7 +329,6 @@ Replaced Place::replace(std::string_view bytes, std::string& error)
         }
     }
     {
-        std::lock_guard inPlace(replacing);
         while (ok && !bytes.empty()) {
             ssize_t put = retried([&] { return ::write(f.get(), bytes.data(), bytes.size()); });
             ok = put > 0;
@@ -352,6 +354,7 @@ Replaced Place::replace(std::string_view bytes, std::string& error)
         ::unlinkat(dir, tmp.filename().c_str(), 0);
         return Replaced::No;
     }
+    inPlace.unlock();
     // The rename is durable only once the folder that holds the name is flushed.
     if (retried([&] { return ::fsync(dir); }) != 0) {
         error = failure("flush the folder", target_.parent_path().empty() ? fs::path(".") : target_.parent_path());
