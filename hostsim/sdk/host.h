@@ -48,7 +48,7 @@ public:
     std::unique_lock<std::recursive_mutex> enterGame();
     uint64_t gameCallsWhileDrawing() const { return gameCallsWhileDrawing_; }
     // Marks the calling thread as drawing a plugin's page for its scope.
-    struct DrawingPass {
+    struct CORVEX_SDK_API DrawingPass {
         DrawingPass();
         ~DrawingPass();
         DrawingPass(const DrawingPass&) = delete;
