@@ -147,7 +147,7 @@ bool Host::storeKeptValues(PluginSession& session, std::string& error)
                          session.pluginName, path.string(), why));
     // Written, or as the session last read or wrote it.
     for (size_t i = 0; i < mine.size(); ++i) {
-        std::lock_guard lock(records[i]->mutex);
+        std::lock_guard recordLock(records[i]->mutex);
         records[i]->kept = mine[i].value;
     }
     return true;
