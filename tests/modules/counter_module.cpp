@@ -5,7 +5,7 @@
 
 namespace {
 
-class Counter : public Corvex::Plugin::CorvexPlugin {
+class Counter final : public Corvex::Plugin::CorvexPlugin {
 public:
     void onLoad() override
     {
