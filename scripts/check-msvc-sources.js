@@ -3,8 +3,10 @@
 // build (the msvc presets) compiles, looked for here where no cl.exe runs:
 //   - GCC/Clang-only syntax: __attribute__, __builtin_*, statement expressions,
 //     typeof, __int128, #pragma GCC/clang, [[gnu::...]], case ranges, "?:" ...
-//   - POSIX headers, and POSIX or CRT calls cl.exe lacks or deprecates (C4996,
-//     an error under /WX);
+//   - variable-length arrays;
+//   - POSIX headers, types (ssize_t), macros (S_ISREG) and calls, qualified or
+//     bare, and CRT calls cl.exe lacks or deprecates (C4996, an error under /WX);
+//   - M_PI and the other constants <cmath> has only with _USE_MATH_DEFINES;
 //   - Itanium-mangled names (_Z...), which no MSVC DLL exports.
 // Code in a branch that Visual Studio does not compile is skipped: each #if is
 // evaluated as cl.exe x64 would (_WIN32, _WIN64, _MSC_VER defined; __GNUC__,
@@ -157,6 +159,7 @@ const posixHeaders = new Set([
   "sys/file.h", "sys/mman.h", "sys/wait.h", "sys/socket.h", "sys/time.h", "sys/resource.h", "sys/ioctl.h",
   "sys/select.h", "sys/un.h", "sys/uio.h", "sys/utsname.h", "sys/prctl.h", "sys/syscall.h", "sys/statvfs.h",
   "sys/times.h", "sys/sysinfo.h", "sys/inotify.h", "sys/epoll.h", "sys/eventfd.h", "sys/signalfd.h",
+  "sys/param.h", "sys/random.h", "endian.h", "byteswap.h", "alloca.h",
 ]);
 // Not in the Windows CRT, or only under another name: an error (undeclared) or C4996.
 const posixCalls = [
@@ -171,6 +174,10 @@ const posixCalls = [
 const posixCallsQualified = ["open", "close", "read", "write", "unlink", "access", "kill", "pipe", "sleep",
   "dup", "dup2", "chdir", "getcwd", "mkdir", "rmdir", "lseek", "chmod", "stat", "rename"];
 // cl.exe marks these deprecated (C4996) unless _CRT_SECURE_NO_WARNINGS.
+// Called bare, these are the CRT's deprecated POSIX names (C4996) or undeclared.
+// Only calls with an argument are taken: a class's own close() or unlink() is
+// called without one, or through an object.
+const posixCallsBare = ["unlink", "close", "rmdir", "chdir", "lseek", "dup", "dup2", "access", "chmod"];
 const crtDeprecated = [
   "getenv", "fopen", "freopen", "localtime", "gmtime", "ctime", "asctime", "strerror", "strcpy", "strncpy",
   "strcat", "strncat", "sprintf", "vsprintf", "sscanf", "fscanf", "scanf", "strtok", "mbstowcs", "wcstombs",
@@ -184,7 +191,7 @@ const rules = [
   { id: "int128", re: /\b(__int128|__int128_t|__uint128_t|__float128)\b/g, why: m => `${m} does not exist in cl.exe` },
   { id: "gnu-keyword", re: /\b(__extension__|__restrict__|__asm__|__asm|__thread|__PRETTY_FUNCTION__|__label__|__alignof__|__auto_type)\b/g, why: m => `${m} is a GCC/Clang keyword that cl.exe does not know` },
   { id: "gnu-attribute", re: /\[\[\s*(gnu|clang)\s*::\s*\w+/g, why: m => `${m.replace(/\s+/g, "")}]] is ignored by cl.exe with warning C5030, an error under /WX` },
-  { id: "elvis", re: /\?\s*:/g, why: "\"a ?: b\" is a GNU extension: cl.exe rejects it" },
+  { id: "elvis", re: /\?\s*:(?!:)/g, why: "\"a ?: b\" is a GNU extension: cl.exe rejects it" },
   { id: "case-range", re: /\bcase\b[^:;]*\.\.\.[^:;]*:/g, why: "case ranges (case a ... b:) are a GNU extension" },
   { id: "pragma", pp: /^\s*#\s*pragma\s+(GCC|clang)\b/, why: m => `#pragma ${m[1]} is unknown to cl.exe: warning C4068, an error under /WX` },
   { id: "posix-header", pp: /^\s*#\s*include\s*[<"]([^>"]+)[>"]/, test: m => posixHeaders.has(m[1]) || /^(netinet|arpa|X11|linux)\//.test(m[1]),
@@ -193,6 +200,14 @@ const rules = [
     why: (m, g) => `${g[1]}() is POSIX: the Windows CRT lacks it or deprecates it (C4996, an error under /WX)` },
   { id: "posix-call", re: new RegExp(`(?<![\\w.>:])::\\s*(${word(posixCallsQualified)})\\s*\\(`, "g"),
     why: (m, g) => `::${g[1]}() is POSIX: the Windows CRT lacks it or deprecates it (C4996, an error under /WX)` },
+  { id: "posix-call", re: new RegExp(`(?:^|[;{}(,=!&|?]|\\breturn)\\s*\\b(${word(posixCallsBare)})\\s*\\((?!\\s*\\))`, "g"),
+    unlessOwn: true,
+    why: (m, g) => `${g[1]}() is POSIX: the Windows CRT has it only as a deprecated name (C4996, an error under /WX) or not at all` },
+  { id: "posix-type", re: /(?<![\w.>:])\bssize_t\b/g, why: "ssize_t is POSIX: cl.exe does not define it (use std::ptrdiff_t, or the type the call returns)" },
+  { id: "posix-macro", re: /\bS_IS(REG|DIR|LNK|CHR|BLK|FIFO|SOCK)\s*\(/g,
+    why: m => `${m.replace(/\s*\($/, "")} is POSIX: Windows' <sys/stat.h> lacks it (test st_mode & _S_IFMT, or use std::filesystem)` },
+  { id: "math-constant", re: /\bM_(PI|PI_2|PI_4|1_PI|2_PI|2_SQRTPI|E|LOG2E|LOG10E|LN2|LN10|SQRT2|SQRT1_2)\b/g,
+    why: m => `${m} is not standard: cl.exe's <cmath> defines it only after _USE_MATH_DEFINES (use std::numbers)` },
   { id: "crt-deprecated", re: new RegExp(`(?<![\\w.>:])(?:std\\s*::\\s*|::)?\\b(${word(crtDeprecated)})\\s*\\(`, "g"),
     why: (m, g) => `${g[1]}() is deprecated by cl.exe (C4996, an error under /WX): use the _s form or a guarded alternative` },
   { id: "itanium", re: /\b_Z(?:N|T[VISTHhc]|GV|St|Sa|Ss|L|Z|[1-9])\w*/g, code: true,
@@ -216,6 +231,44 @@ function statementExpressions(bare) {
     if (semicolon && /^\s*\)/.test(bare.slice(j + 1))) found.push(m.index);
   }
   return found;
+}
+
+// A variable-length array (a GNU extension cl.exe rejects): a declaration whose
+// bound names something that is not a constant. Constants here: numbers, names
+// this file declares const or constexpr, template parameters, and names that
+// start with a capital or a "k" and a capital (the project's constants, macros).
+const notATypeWord = new Set(["return", "delete", "throw", "case", "goto", "else", "new", "sizeof", "co_return",
+  "co_yield", "using", "typedef", "operator", "decltype", "alignof", "static_assert"]);
+const declaration = /^\s*(?:(?:static|const|volatile|unsigned|signed|struct|thread_local)\s+)*([A-Za-z_][\w:]*)(?:\s*<[^;<>]*>)?[\s*&]+[A-Za-z_]\w*\s*\[([^\][]+)\]\s*(?:[;={[])/;
+function constantNames(bare) {
+  const names = new Set();
+  for (const m of bare.matchAll(/\b(?:constexpr|const)\b[^;=(){}]*?\b([A-Za-z_]\w*)\s*(?:=|\{)/g)) names.add(m[1]);
+  for (const m of bare.matchAll(/\btemplate\s*<([^>]*)>/g))
+    for (const p of m[1].matchAll(/\b([A-Za-z_]\w*)\s*(?:[,=]|$)/g)) names.add(p[1]);
+  return names;
+}
+function variableLengthArray(line, constants) {
+  const m = line.match(declaration);
+  if (!m || notATypeWord.has(m[1])) return null;
+  const bound = m[2].replace(/\b(sizeof|alignof)\s*\([^)]*\)/g, "1");
+  for (const id of bound.match(/[A-Za-z_][\w:]*/g) || []) {
+    const last = id.split("::").pop();
+    if (/^\d/.test(last) || /^k?[A-Z]/.test(last) || constants.has(last) || /^(std|size_t|int|unsigned|static_cast)$/.test(last)) continue;
+    return last;
+  }
+  return null;
+}
+
+// Names of posixCallsBare that the file, or its header beside it, declares as a
+// function of its own (bool File::close(...), void unlink(...);).
+function ownFunctions(file, bare) {
+  let text = bare;
+  const header = file.replace(/\.(cpp|cc|cxx)$/, ".h");
+  if (header !== file && fs.existsSync(header)) text += "\n" + split(fs.readFileSync(header, "utf8")).bare;
+  const own = new Set();
+  for (const m of text.matchAll(new RegExp(`(?:\\b(?!return\\b)[A-Za-z_]\\w*[\\s*&>]+|\\w::)(${word(posixCallsBare)})\\s*\\(`, "g")))
+    own.add(m[1]);
+  return own;
 }
 
 function checkFile(file) {
@@ -264,6 +317,7 @@ function checkFile(file) {
     k = last;
   }
 
+  const own = ownFunctions(file, bare);
   const problems = [];
   const report = (line, rule, why) => problems.push({ file, line: line + 1, rule, why });
   for (let k = 0; k < codeLines.length; k++) {
@@ -277,8 +331,16 @@ function checkFile(file) {
       const lineText = r.code ? codeLines[k] : bareLines[k];
       r.re.lastIndex = 0;
       let m;
-      while ((m = r.re.exec(lineText))) report(k, r.id, typeof r.why === "function" ? r.why(m[0], m) : r.why);
+      while ((m = r.re.exec(lineText))) {
+        if (r.unlessOwn && own.has(m[1])) continue;
+        report(k, r.id, typeof r.why === "function" ? r.why(m[0], m) : r.why);
+      }
     }
+  }
+  const constants = constantNames(bare);
+  for (let k = 0; k < bareLines.length; k++) {
+    const bound = live[k] && variableLengthArray(bareLines[k], constants);
+    if (bound) report(k, "vla", `an array whose size is ${bound}, not a constant, is a GNU variable-length array: cl.exe rejects it (use std::vector or std::array)`);
   }
   for (const offset of statementExpressions(bare)) {
     const k = lineOf(offset);

@@ -66,3 +66,43 @@ void calls(File& f, std::vector<int>& v)
     isatty(fileno(stdin));
 #endif
 }
+
+#include <cstdlib>
+#include <iterator>
+#include <numbers>
+
+constexpr int kSlots = 4;
+template <int Count, int count>
+struct Ring {
+    int items[Count];
+    int more[count * 2];
+};
+
+struct Handle {
+    void close();
+    void unlink();
+    ~Handle() { close(); }
+};
+
+int fine(bool ok, int x, Handle& h, std::ptrdiff_t n)
+{
+    const int size = 8;
+    char name[size];
+    char slots[kSlots + 1];
+    char copy[sizeof(name) * 2];
+    int values[] = {1, 2};
+    h.close();
+    h.unlink();
+    (void)n, (void)slots, (void)copy, (void)values;
+    double turn = 2 * std::numbers::pi;
+    return (ok ? ::abs(x) : 0) + static_cast<int>(turn) + static_cast<int>(std::size(name));
+}
+
+struct Loaded {
+    bool close(int why);
+    ~Loaded()
+    {
+        if (!close(1))
+            return;
+    }
+};

@@ -47,3 +47,20 @@ int either = __builtin_ctz(4); // expect: builtin
 #if FEATURE_UNKNOWN_HERE
 int maybe = __builtin_ctz(8); // expect: builtin
 #endif
+
+#include <sys/param.h> // expect: posix-header
+#include <sys/random.h> // expect: posix-header
+#include <endian.h> // expect: posix-header
+
+ssize_t readSome(int fd, char* to, int n); // expect: posix-type
+
+bool plain(const char* path, struct stat& st, int fd, int n)
+{
+    if (unlink(path) != 0) // expect: posix-call
+        return false;
+    close(fd); // expect: posix-call
+    char name[n]; // expect: vla
+    double turn = 2 * M_PI; // expect: math-constant
+    (void)name, (void)turn;
+    return S_ISREG(st.st_mode); // expect: posix-macro
+}
