@@ -45,11 +45,26 @@ if(NOT imgui_found_version STREQUAL ROTAVO_IMGUI_VERSION)
                       "the host uses ${ROTAVO_IMGUI_VERSION}")
 endif()
 
-# Dear ImGui's own checks (IM_ASSERT) in every build with tests, whatever its type:
-# one that fails ends the program with Dear ImGui's message. It applies to every
-# file that includes imgui.h, the plugin's included, and to Dear ImGui's own code
-# where this build compiles it. Builds for players keep Dear ImGui's default.
-option(ROTAVO_IMGUI_ASSERTS "Dear ImGui's IM_ASSERT on, ending the program with its message" ${ROTAVO_BUILD_TESTS})
+# Dear ImGui's own checks (IM_ASSERT) in every build that stops at a broken rule
+# of the plugin's own (ROTAVO_ASSERTIONS), whatever its type: one that fails ends
+# the program with Dear ImGui's message. It applies to every file that includes
+# imgui.h, the plugin's included, and to Dear ImGui's own code where this build
+# compiles it. It follows ROTAVO_ASSERTIONS, not the tests: msvc-ci builds the
+# tests around the player's Rotavo.dll, which keeps Dear ImGui's default
+# configuration, the host's.
+option(ROTAVO_IMGUI_ASSERTS "Dear ImGui's IM_ASSERT on, ending the program with its message" ${ROTAVO_ASSERTIONS})
+
+# Whether Dear ImGui's own compiled code checks its IM_ASSERTs here, for the test
+# that says it does: Debian's archive keeps its asserts, a build from source has
+# this build's configuration, and vcpkg's prebuilt library has them in Debug only
+# (its Release is compiled with NDEBUG and never sees IMGUI_USER_CONFIG).
+if(MSVC)
+  set(ROTAVO_IMGUI_CODE_ASSERTS "$<CONFIG:Debug>")
+elseif(ROTAVO_IMGUI_FROM_SOURCE OR WIN32)
+  set(ROTAVO_IMGUI_CODE_ASSERTS "$<OR:$<BOOL:${ROTAVO_IMGUI_ASSERTS}>,$<CONFIG:Debug>>")
+else()
+  set(ROTAVO_IMGUI_CODE_ASSERTS 1)
+endif()
 if(ROTAVO_IMGUI_ASSERTS)
   get_target_property(imgui_target imgui::imgui ALIASED_TARGET)
   if(NOT imgui_target)

@@ -1,6 +1,6 @@
 # The player's archive, Rotavo-<version>-win64.zip: the module, the licence, the
 # changelog and README.txt, the player's part of README.md.
-#   cpack --preset windows | msvc | msvc-release | msvc-ci
+#   cpack --preset windows | msvc-release
 
 install(TARGETS Rotavo LIBRARY DESTINATION . RUNTIME DESTINATION .)
 # Release builds leave their debug information in the build folder (a Visual

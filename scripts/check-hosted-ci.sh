@@ -6,8 +6,10 @@
 # Studio presets are read too, though listed on Windows only), and the sources
 # the Visual Studio build compiles searched for what cl.exe or an MSVC DLL would
 # reject (scripts/check-msvc-sources.js, itself tested on its fixtures first),
-# and the sources with an _MSC_VER branch compiled by clang in MSVC mode
-# (scripts/check-msvc-mode.sh).
+# and all of them compiled by clang in MSVC mode with cl.exe's /W4 warnings as
+# errors (scripts/check-msvc-mode.sh); the archive a release publishes built
+# without test-only settings (scripts/check-release-build.js); the workflow's
+# check of the DLL's imports, on dumpbin outputs it must take and refuse.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -73,10 +75,44 @@ if ! node scripts/check-msvc-sources.js --self-test; then
 elif ! node scripts/check-msvc-sources.js; then
   status=1
 fi
-# What only Visual Studio compiles (_MSC_VER branches), compiled by clang in MSVC mode.
+# Every source the Visual Studio build compiles, compiled by clang in MSVC mode.
 if ! bash scripts/check-msvc-mode.sh; then
   status=1
 fi
+
+# The archive a release publishes is built without test-only settings, and the
+# tests check the same Rotavo.dll.
+if presets=$(node scripts/check-release-build.js --presets); then
+  for preset in $presets; do
+    scripts/preset-layout.sh "$preset" "$tools/layout-$preset" || status=1
+  done
+  node scripts/check-release-build.js "$tools" || status=1
+else
+  echo "$presets"
+  status=1
+fi
+
+# The workflow's check of the DLL's imports (dumpbin /dependents), on dumpbin's
+# output for a release DLL, which it must take, and for DLLs it must refuse.
+fake_dumpbin=$tools/fake-dumpbin
+printf '#!/bin/sh\ncat "$DUMPBIN_OUTPUT"\n' > "$fake_dumpbin"
+chmod +x "$fake_dumpbin"
+for output in tests/windows/dumpbin-fixtures/*.txt; do
+  if DUMPBIN_OUTPUT=$output cmake -DDUMPBIN="$fake_dumpbin" -DDLL=Rotavo.dll -DOWN=pluginsdk.dll \
+       -P tests/windows/check-imports-dumpbin.cmake > "$tools/imports.out" 2>&1; then
+    taken=yes
+  else
+    taken=no
+  fi
+  expected=no
+  [ "$(basename "$output")" = release.txt ] && expected=yes
+  if [ "$taken" != "$expected" ]; then
+    cat "$tools/imports.out"
+    echo "check-imports-dumpbin.cmake: $output: taken=$taken, but it must be $expected"
+    status=1
+  fi
+done
+[ $status -ne 0 ] || echo "check-imports-dumpbin.cmake: takes the release DLL's imports, refuses the debug runtime and the libraries' DLLs"
 
 if cmake --list-presets=all > "$tools/presets.out" 2>&1; then
   echo "CMakePresets.json: read by cmake"

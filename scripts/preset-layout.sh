@@ -28,5 +28,5 @@ mapfile -t settings < <(node -e '
   }' "$preset")
 
 mkdir -p "$(dirname "$folder")"
-cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DROTAVO_BUILD_POSIX_TESTS=OFF "${settings[@]}" \
+cmake --fresh -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DROTAVO_BUILD_POSIX_TESTS=OFF "${settings[@]}" \
   > "$folder.log" 2>&1 || { cat "$folder.log"; echo "preset-layout: the project does not configure as $preset" >&2; exit 1; }

@@ -1,0 +1,65 @@
+# Checks the DLLs a Visual Studio binary imports, with dumpbin /dependents: the
+# release C++ runtime (MSVCP140, VCRUNTIME140, VCRUNTIME140_1), the Universal CRT
+# (api-ms-win-crt-*), KERNEL32, and the DLLs named in OWN, which it must import.
+# Anything else fails it: the debug runtime (a player has none), and the DLLs of
+# GoogleTest, fmt, GLFW or any other library, which a player's archive lacks.
+# Usage: cmake -DDUMPBIN=dumpbin.exe -DDLL=Rotavo.dll [-DOWN=pluginsdk.dll;...] -P check-imports-dumpbin.cmake
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND "${DUMPBIN}" /nologo /dependents "${DLL}"
+  OUTPUT_VARIABLE table RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${DUMPBIN} /dependents ${DLL} failed (${result}):\n${table}")
+endif()
+
+# The names are the indented lines ending in .dll after "Image has the following
+# [delay load ]dependencies:".
+string(REPLACE "\r" "" table "${table}")
+string(REPLACE "\n" ";" lines "${table}")
+set(imports)
+set(reading FALSE)
+foreach(line IN LISTS lines)
+  if(line MATCHES "Image has the following (delay load )?dependencies:")
+    set(reading TRUE)
+  elseif(line MATCHES "^ +Summary")
+    set(reading FALSE)
+  elseif(reading AND line MATCHES "^ +([^ ]+\\.[dD][lL][lL])$")
+    list(APPEND imports "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+if(NOT imports)
+  message(FATAL_ERROR "${DLL}: no imports found in dumpbin's output:\n${table}")
+endif()
+
+set(problems)
+foreach(dll IN LISTS imports)
+  string(TOLOWER "${dll}" lower)
+  set(own FALSE)
+  foreach(name IN LISTS OWN)
+    string(TOLOWER "${name}" name)
+    if(lower STREQUAL name)
+      set(own TRUE)
+    endif()
+  endforeach()
+  if(own OR lower MATCHES "^(kernel32|msvcp140|msvcp140_[0-9]|vcruntime140|vcruntime140_1)\\.dll$"
+     OR lower MATCHES "^api-ms-win-crt-[a-z0-9-]+\\.dll$")
+    continue()
+  endif()
+  if(lower MATCHES "^(msvcp140d|msvcp140_[0-9]d|vcruntime140d|vcruntime140_1d|ucrtbased)\\.dll$")
+    list(APPEND problems "${dll}: the debug runtime, which only Visual Studio installs")
+  else()
+    list(APPEND problems "${dll}: neither Windows, the release C++ runtime, nor one of: ${OWN}")
+  endif()
+endforeach()
+foreach(name IN LISTS OWN)
+  string(TOLOWER "${name}" name)
+  string(TOLOWER "${imports}" lower_imports)
+  if(NOT name IN_LIST lower_imports)
+    list(APPEND problems "${name}: not imported")
+  endif()
+endforeach()
+if(problems)
+  list(JOIN problems "\n  " problems)
+  message(FATAL_ERROR "${DLL} imports what a player's game may not have:\n  ${problems}\ndumpbin's output:\n${table}")
+endif()
+list(JOIN imports " " imports)
+message(STATUS "${DLL} imports only Windows, the release C++ runtime and its own DLLs: ${imports}")
