@@ -17,6 +17,10 @@ dest=$(cd "$1" && pwd) # apt takes relative paths as under /etc/apt
 version="$2"
 out="$dest/imgui-$version"
 [ -f "$out/imgui.cpp" ] && exit 0
+# Build folders share the sources: one fetch at a time, and the others take its result.
+exec 9>"$dest/.fetch-lock"
+flock 9
+[ -f "$out/imgui.cpp" ] && exit 0
 
 command -v dpkg-source >/dev/null || { echo "fetch-imgui-source: dpkg-source missing (package dpkg-dev)" >&2; exit 1; }
 
