@@ -1,0 +1,6 @@
+// The program that compiles the test programs' shared precompiled header
+// (tests/CMakeLists.txt); it runs no test.
+int main()
+{
+    return 0;
+}
