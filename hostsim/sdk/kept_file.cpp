@@ -8,6 +8,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -18,7 +19,6 @@
 #  endif
 #  include <windows.h>
 #else
-#  include <dirent.h>
 #  include <fcntl.h>
 #  include <sys/file.h>
 #  include <sys/stat.h>
@@ -31,47 +31,65 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The file a chain of links leads to; the path itself when it is no link.
-fs::path followLinks(fs::path path)
-{
-    std::error_code ec;
-    for (int hops = 0; hops < 40 && fs::is_symlink(path, ec); ++hops) {
-        fs::path to = fs::read_symlink(path, ec);
-        if (ec)
-            break;
-        path = to.is_absolute() ? to : path.parent_path() / to;
-    }
-    return path;
-}
-
-// TARGET.PID-N.tmp: no other process, and no other save of this one, makes it.
+// TARGET.corvex-save-PID-N.tmp: no other process, and no other save of this one, makes it.
 fs::path temporaryName(const fs::path& target, unsigned long pid)
 {
     static std::atomic<unsigned> counter{0};
     auto tmp = target;
-    tmp += fmt::format(".{}-{}.tmp", pid, counter++);
+    tmp += fmt::format(".corvex-save-{}-{}.tmp", pid, counter++);
     return tmp;
 }
 
 using Text = fs::path::string_type;
 
-// TARGET.PID-N.tmp, as temporaryName makes them: nothing else is a leftover.
+// TARGET.corvex-save-PID-N.tmp, as temporaryName makes them: nothing else is a leftover.
 bool isLeftover(const Text& name, const Text& target)
 {
-    const Text suffix = fs::path(".tmp").native(), digits = fs::path("0123456789").native();
-    if (!name.starts_with(target + Text(1, '.')) || !name.ends_with(suffix))
+    const Text prefix = target + fs::path(".corvex-save-").native(), suffix = fs::path(".tmp").native(),
+               digits = fs::path("0123456789").native();
+    if (!name.starts_with(prefix) || !name.ends_with(suffix))
         return false;
-    size_t end = name.size() - suffix.size(), dash = name.find_first_not_of(digits, target.size() + 1);
-    return dash > target.size() + 1 && name[dash] == '-' && dash + 1 < end &&
+    size_t end = name.size() - suffix.size(), dash = name.find_first_not_of(digits, prefix.size());
+    return dash > prefix.size() && name[dash] == '-' && dash + 1 < end &&
         name.find_first_not_of(digits, dash + 1) == end;
+}
+
+// Under the lock no other writer is saving: a temporary file left beside the
+// file is one a killed save left. A name it cannot remove is left; the save takes another.
+void removeLeftovers(const fs::path& target)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+        if (isLeftover(it->path().filename().native(), target.filename().native()))
+            fs::remove(it->path(), ec);
+}
+
+// Calls `tryLock` (1: taken, 0: held by another, -1: failed, with `error`) until
+// it takes the lock, telling `waiting` after a second, for kLockWaitSeconds at most.
+template <class TryLock>
+bool waitForLock(TryLock tryLock, const std::function<void()>& waiting, const fs::path& lockPath, std::string& error)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (bool told = false;; std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+        if (int taken = tryLock(); taken != 0)
+            return taken > 0;
+        auto waited = std::chrono::steady_clock::now() - start;
+        if (!told && waited >= std::chrono::seconds(1)) {
+            told = true;
+            waiting();
+        }
+        if (waited >= std::chrono::seconds(Place::kLockWaitSeconds)) {
+            error = fmt::format("cannot lock {}: another process has held it for {} s", lockPath.string(),
+                                Place::kLockWaitSeconds);
+            return false;
+        }
+    }
 }
 
 // From the creation of a new file to its rename or removal; endProcessAtOnce takes it too.
 std::mutex replacing;
 
 } // namespace
-
-Place::Place(fs::path path) : path_(std::move(path)), target_(followLinks(path_)) {}
 
 #if defined(_WIN32)
 
@@ -96,9 +114,15 @@ std::string failure(const char* what, const fs::path& path, DWORD code = GetLast
 
 bool File::close() { return !isOpen() || CloseHandle(std::exchange(handle_, kNone)); }
 
+// Who may change the folder is the system's permissions' business here: the way
+// is not walked, only the links are followed.
 ReadResult Place::read(std::string& text, std::string& error)
 {
     text.clear();
+    std::error_code ec;
+    target_ = fs::weakly_canonical(path_, ec);
+    if (ec)
+        target_ = path_;
     // Shared for deleting too: another writer may rename over the file while it is read.
     File f(CreateFileW(target_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -127,42 +151,33 @@ ReadResult Place::read(std::string& text, std::string& error)
 File Place::lockWriters(const std::function<void()>& waiting, std::string& error)
 {
     auto lockPath = fs::path(target_) += ".lock";
-    // To read is enough for LockFileEx.
-    File f(CreateFileW(lockPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    File f(CreateFileW(lockPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f.isOpen()) {
         error = failure("open the lock file", lockPath);
         return File();
     }
     // Closing the handle lets the lock go.
-    for (int waited = 0;; waited += 10) {
+    auto tryLock = [&] {
         OVERLAPPED at = {};
         if (LockFileEx(f.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &at))
-            return f;
-        if (GetLastError() != ERROR_LOCK_VIOLATION) {
-            error = failure("lock", lockPath);
-            return File();
-        }
-        if (waited == 1000)
-            waiting();
-        Sleep(10);
-    }
+            return 1;
+        if (GetLastError() == ERROR_LOCK_VIOLATION)
+            return 0;
+        error = failure("lock", lockPath);
+        return -1;
+    };
+    return waitForLock(tryLock, waiting, lockPath, error) ? std::move(f) : File();
 }
 
 // The replaced file's mode and owner are not carried over here: a new file takes
 // its folder's permissions, as every program's save does on Windows.
 Replaced Place::replace(std::string_view bytes, std::string& error)
 {
-    std::error_code ec;
-    auto folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (isLeftover(it->path().filename().native(), target_.filename().native())) {
-            std::error_code ignored; // a name it cannot remove is left; the save takes another
-            fs::remove(it->path(), ignored);
-        }
+    removeLeftovers(target_);
     fs::path tmp;
     File f;
-    // Held from the new file's first byte to its rename, or its removal.
+    // Held from the new file's creation to its rename, or its removal.
     std::lock_guard inPlace(replacing);
     for (int tries = 0; !f.isOpen(); ++tries) {
         tmp = temporaryName(target_, GetCurrentProcessId());
@@ -173,25 +188,23 @@ Replaced Place::replace(std::string_view bytes, std::string& error)
         }
     }
     bool ok = true;
-    {
-        while (ok && !bytes.empty()) {
-            DWORD put = 0;
-            ok = WriteFile(f.get(), bytes.data(), DWORD(std::min<size_t>(bytes.size(), 1u << 30)), &put, nullptr) &&
-                put > 0;
-            if (!ok)
-                error = failure("write", tmp);
-            bytes.remove_prefix(put);
-        }
-        if (ok && !FlushFileBuffers(f.get())) {
-            ok = false;
-            error = failure("flush", tmp);
-        }
-        f.close();
-        // The write-through flag has the rename itself reach the disk before it returns.
-        if (ok && !MoveFileExW(tmp.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            ok = false;
-            error = failure("replace", target_);
-        }
+    while (ok && !bytes.empty()) {
+        DWORD put = 0;
+        ok = WriteFile(f.get(), bytes.data(), DWORD(std::min<size_t>(bytes.size(), 1u << 30)), &put, nullptr) &&
+            put > 0;
+        if (!ok)
+            error = failure("write", tmp);
+        bytes.remove_prefix(put);
+    }
+    if (ok && !FlushFileBuffers(f.get())) {
+        ok = false;
+        error = failure("flush", tmp);
+    }
+    f.close();
+    // The write-through flag has the rename itself reach the disk before it returns.
+    if (ok && !MoveFileExW(tmp.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ok = false;
+        error = failure("replace", target_);
     }
     if (!ok)
         DeleteFileW(tmp.c_str());
@@ -215,26 +228,101 @@ template <class Call> auto retried(Call call)
     return result;
 }
 
+bool inMyGroups(gid_t gid)
+{
+    std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
+    groups.resize(size_t(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
+    return gid == ::getegid() || std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+// How a user other than this one, root or a member of its groups could change
+// the entry; empty when none could. Others may add entries to a sticky folder
+// but not touch this user's or root's, as the kernel keeps it: that will do on
+// the way, not for the file's own folder, where the lock and temporary files go.
+std::string strangerMayChange(const struct stat& st, bool stickyWillDo)
+{
+    if (st.st_uid != ::geteuid() && st.st_uid != 0 && !inMyGroups(st.st_gid))
+        return fmt::format("it belongs to user {}", st.st_uid);
+    if (!(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) || (stickyWillDo && (st.st_mode & S_ISVTX)))
+        return "";
+    if (st.st_mode & S_IWOTH)
+        return "every user may write to it";
+    if ((st.st_mode & S_IWGRP) && !inMyGroups(st.st_gid))
+        return fmt::format("group {} may write to it", st.st_gid);
+    return "";
+}
+
+// Walks the way to `path` from the root, following its links, and sets `target`
+// to where they lead. False, with `error`, when a folder, a link or the file on
+// the way could be changed by another user: any of them could send a save of
+// this user's (or root's) through a link to a file of theirs, or block it.
+bool trustedWay(const fs::path& path, fs::path& target, std::string& error)
+{
+    std::vector<fs::path> names; // still to walk, the next one last
+    auto walkAlso = [&](const fs::path& way) { names.insert(names.end(), std::make_reverse_iterator(way.end()),
+                                                            std::make_reverse_iterator(way.begin())); };
+    auto refuse = [&](const fs::path& entry, const std::string& why) {
+        error = fmt::format("cannot use {}: another user may change {}: {}", path.string(), entry.string(), why);
+        return false;
+    };
+    std::error_code ec;
+    walkAlso(fs::absolute(path, ec));
+    fs::path at;         // the way walked, links followed
+    struct stat folder {}; // what is at `at`
+    for (int links = 0; !names.empty();) {
+        const fs::path name = names.back();
+        names.pop_back();
+        if (name == "..")
+            ::lstat((at = at.parent_path()).c_str(), &folder);
+        if (name.empty() || name == "." || name == "..")
+            continue;
+        const fs::path next = at / name;
+        struct stat st {};
+        if (::lstat(next.c_str(), &st) != 0) {
+            if (errno != ENOENT) {
+                error = failure("read", path);
+                return false;
+            }
+            // Not there yet: a save makes it in the folders found here.
+            bool file = names.empty();
+            for (target = next; !names.empty(); names.pop_back())
+                target /= names.back();
+            std::string why = file ? strangerMayChange(folder, false) : "";
+            return why.empty() || refuse(at, why);
+        }
+        if (std::string why = strangerMayChange(st, !names.empty()); !why.empty())
+            return refuse(next, why);
+        if (S_ISLNK(st.st_mode)) {
+            char to[4096];
+            ssize_t n = ::readlink(next.c_str(), to, sizeof to);
+            if (n < 0 || ++links > 40) {
+                error = failure("read", path, n < 0 ? errno : ELOOP);
+                return false;
+            }
+            walkAlso(fs::path(std::string(to, size_t(n))));
+        } else if (names.empty()) {
+            target = next;
+            std::string why = strangerMayChange(folder, false);
+            return why.empty() || refuse(at, why);
+        } else {
+            at = next;
+            folder = st;
+        }
+    }
+    return refuse(path, "it leads nowhere");
+}
+
 } // namespace
 
 bool File::close() { return !isOpen() || ::close(std::exchange(handle_, kNone)) == 0; }
 
-int Place::openBeside(const fs::path& name, int flags, int mode)
-{
-    if (!folder_.isOpen()) {
-        auto folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
-        folder_ = File(retried([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
-        if (!folder_.isOpen())
-            return -1;
-    }
-    return retried([&] { return ::openat(folder_.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode); });
-}
-
 ReadResult Place::read(std::string& text, std::string& error)
 {
     text.clear();
+    if (!trustedWay(path_, target_, error))
+        return ReadResult::Failed;
     // Without blocking: a FIFO would wait for a writer that never comes.
-    File f(openBeside(target_.filename(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    File f(retried([&] { return ::open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC); }));
     struct stat st {};
     if (!f.isOpen() && errno == ENOENT)
         return ReadResult::Missing;
@@ -263,56 +351,48 @@ ReadResult Place::read(std::string& text, std::string& error)
 File Place::lockWriters(const std::function<void()>& waiting, std::string& error)
 {
     auto lockPath = fs::path(target_) += ".lock";
-    // To read is enough for flock. Never blocked on a FIFO.
-    File f(openBeside(lockPath.filename(), O_RDONLY | O_CREAT | O_NONBLOCK, 0666));
+    // Never blocked on a FIFO, never through a link.
+    File f(retried([&] {
+        return ::open(lockPath.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
+    }));
     if (!f.isOpen()) {
         error = failure("open the lock file", lockPath);
         return File();
     }
-    // A lock file of ours takes the file's permissions, which the umask must not
-    // narrow, and a read bit beside each write bit: whoever may write the file can lock.
+    // A lock file of ours takes the file's permissions, which the umask must not narrow.
     struct stat file {};
     struct stat lock {};
-    if (::fstatat(folder_.get(), target_.filename().c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
-        ::fstat(f.get(), &lock) == 0 && lock.st_uid == ::geteuid()) {
+    if (::stat(target_.c_str(), &file) == 0 && ::fstat(f.get(), &lock) == 0 && lock.st_uid == ::geteuid()) {
         (void)!::fchown(f.get(), uid_t(-1), file.st_gid);
-        (void)!::fchmod(f.get(), (file.st_mode & 0666) | ((file.st_mode & 0222) << 1));
+        (void)!::fchmod(f.get(), file.st_mode & 0666);
     }
     // Closing the descriptor lets the lock go.
-    for (int waited = 0; retried([&] { return ::flock(f.get(), LOCK_EX | LOCK_NB); }) != 0; waited += 10) {
-        if (errno != EWOULDBLOCK) {
-            error = failure("lock", lockPath);
-            return File();
-        }
-        if (waited == 1000)
-            waiting();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return f;
+    auto tryLock = [&] {
+        if (retried([&] { return ::flock(f.get(), LOCK_EX | LOCK_NB); }) == 0)
+            return 1;
+        if (errno == EWOULDBLOCK)
+            return 0;
+        error = failure("lock", lockPath);
+        return -1;
+    };
+    return waitForLock(tryLock, waiting, lockPath, error) ? std::move(f) : File();
 }
 
 Replaced Place::replace(std::string_view bytes, std::string& error)
 {
-    const int dir = folder_.get();
-    const auto name = target_.filename();
-    // Under the lock no other writer is saving: a temporary file left beside the
-    // file is one a killed save left.
-    if (DIR* list = ::fdopendir(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {
-        for (dirent* entry; (entry = ::readdir(list));)
-            if (isLeftover(entry->d_name, name.native()))
-                ::unlinkat(dir, entry->d_name, 0); // a name it cannot remove is left; the save takes another
-        ::closedir(list);
-    }
+    removeLeftovers(target_);
     struct stat old {};
-    bool existed = ::fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+    bool existed = ::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     fs::path tmp;
     File f;
-    // Held from the new file's first byte to its rename, or its removal.
+    // Held from the new file's creation to its rename, or its removal.
     std::unique_lock inPlace(replacing);
     for (int tries = 0; !f.isOpen(); ++tries) {
         tmp = temporaryName(target_, static_cast<unsigned long>(::getpid()));
         // Private until it has the old file's mode; a new file gets 0666 less the umask.
-        f = File(openBeside(tmp.filename(), O_WRONLY | O_CREAT | O_EXCL, existed ? 0600 : 0666));
+        f = File(retried([&] {
+            return ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existed ? 0600 : 0666);
+        }));
         if (!f.isOpen() && (errno != EEXIST || tries == 1000)) {
             error = failure("create", tmp);
             return Replaced::No;
@@ -328,36 +408,36 @@ Replaced Place::replace(std::string_view bytes, std::string& error)
             error = failure("set the mode of", tmp);
         }
     }
-    {
-        while (ok && !bytes.empty()) {
-            ssize_t put = retried([&] { return ::write(f.get(), bytes.data(), bytes.size()); });
-            ok = put > 0;
-            if (!ok)
-                error = failure("write", tmp, put < 0 ? errno : ENOSPC);
-            else
-                bytes.remove_prefix(size_t(put));
-        }
-        if (ok && retried([&] { return ::fsync(f.get()); }) != 0) {
-            ok = false;
-            error = failure("flush", tmp);
-        }
-        if (!f.close() && ok) {
-            ok = false;
-            error = failure("write", tmp);
-        }
-        if (ok && ::renameat(dir, tmp.filename().c_str(), dir, name.c_str()) != 0) {
-            ok = false;
-            error = failure("replace", target_);
-        }
+    while (ok && !bytes.empty()) {
+        ssize_t put = retried([&] { return ::write(f.get(), bytes.data(), bytes.size()); });
+        ok = put > 0;
+        if (!ok)
+            error = failure("write", tmp, put < 0 ? errno : ENOSPC);
+        else
+            bytes.remove_prefix(size_t(put));
+    }
+    if (ok && retried([&] { return ::fsync(f.get()); }) != 0) {
+        ok = false;
+        error = failure("flush", tmp);
+    }
+    if (!f.close() && ok) {
+        ok = false;
+        error = failure("write", tmp);
+    }
+    if (ok && ::rename(tmp.c_str(), target_.c_str()) != 0) {
+        ok = false;
+        error = failure("replace", target_);
     }
     if (!ok) {
-        ::unlinkat(dir, tmp.filename().c_str(), 0);
+        ::unlink(tmp.c_str());
         return Replaced::No;
     }
     inPlace.unlock();
     // The rename is durable only once the folder that holds the name is flushed.
-    if (retried([&] { return ::fsync(dir); }) != 0) {
-        error = failure("flush the folder", target_.parent_path().empty() ? fs::path(".") : target_.parent_path());
+    auto folder = target_.parent_path();
+    File dir(retried([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    if (!dir.isOpen() || retried([&] { return ::fsync(dir.get()); }) != 0) {
+        error = failure("flush the folder", folder);
         return Replaced::NotFlushed;
     }
     return Replaced::Durably;
