@@ -359,12 +359,14 @@ File Place::lockWriters(const std::function<void()>& waiting, std::string& error
         error = failure("open the lock file", lockPath);
         return File();
     }
-    // A lock file of ours takes the file's permissions, which the umask must not narrow.
+    // A lock file of ours is for those who may write the file, whatever the umask:
+    // read and write where it has a write bit, nothing elsewhere (flock takes any
+    // descriptor, so a reader must not be able to open it at all).
     struct stat file {};
     struct stat lock {};
     if (::stat(target_.c_str(), &file) == 0 && ::fstat(f.get(), &lock) == 0 && lock.st_uid == ::geteuid()) {
         (void)!::fchown(f.get(), uid_t(-1), file.st_gid);
-        (void)!::fchmod(f.get(), file.st_mode & 0666);
+        (void)!::fchmod(f.get(), (file.st_mode & 0222) | ((file.st_mode & 0222) << 1));
     }
     // Closing the descriptor lets the lock go.
     auto tryLock = [&] {
