@@ -279,7 +279,8 @@ TEST_F(KeptFile, ReadOnlyFolderFailsOnlyASaveThatChangedSomething)
         if (row.failure) {
             EXPECT_THAT(error, HasSubstr(row.failure));
         }
-        EXPECT_EQ(row.kept.empty() ? !fs::exists(host().keptValuesPath()) : bytesOf(host().keptValuesPath()) == row.kept,
+        EXPECT_EQ(row.kept.empty() ? !fs::exists(host().keptValuesPath())
+                                   : bytesOf(host().keptValuesPath()) == row.kept,
                   true);
         EXPECT_FALSE(fs::exists(host().keptValuesPath().string() + ".lock")) << "a lock was taken";
         fs::remove_all(data_.path());
@@ -650,8 +651,8 @@ TEST_F(KeptFile, NoTextIsRefusedAndLeftAsItWas)
         {"without a mark, a line break first", "\n\0g\0a\0m\0e\0_\0r\0a\0n\0g\0e\0 \0\"\0\x35\0\"\0\n\0"s, utf16,
          false},
         {"without a mark, a space first", " \0g\0a\0m\0e\0_\0r\0a\0n\0g\0e\0 \0\"\0\x35\0\"\0\n\0"s, utf16, false},
-        {"big-endian without a mark, a letter outside ASCII first", "\0\xE9\0 \0g\0a\0m\0e\0_\0r\0a\0n\0g\0e\0 \0\x35\0\n"s,
-         utf16, false},
+        {"big-endian without a mark, a letter outside ASCII first",
+         "\0\xE9\0 \0g\0a\0m\0e\0_\0r\0a\0n\0g\0e\0 \0\x35\0\n"s, utf16, false},
         {"a NUL in a value", "game_range \"5\"\nother \"a\0b\"\n"s, "a NUL byte at offset 23: it is not text", false},
         {"saved so while the session ran", "\xFF\xFEg\0a\0m\0e\0_\0r\0a\0n\0g\0e\0 \0\"\0\x35\0\"\0\n\0"s, utf16, true},
     };
@@ -779,8 +780,7 @@ TEST_F(KeptFile, GroupMembersShareTheLock)
         pid_t child = fork();
         if (child == 0) {
             gid_t groups[] = {group};
-            if (setgroups(1, groups) != 0 || setresgid(group, group, group) != 0 ||
-                setresuid(user, user, user) != 0)
+            if (setgroups(1, groups) != 0 || setresgid(group, group, group) != 0 || setresuid(user, user, user) != 0)
                 _exit(3);
             _exit(open((path + ".lock").c_str(), O_RDONLY) >= 0 ? 0 : 1);
         }

@@ -18,10 +18,10 @@ namespace {
 
 using corvex::sdk::editKeptText;
 using corvex::sdk::formatKeptLine;
-using corvex::sdk::whyNotText;
 using corvex::sdk::KeptValue;
 using corvex::sdk::KeptValues;
 using corvex::sdk::parseKeptValues;
+using corvex::sdk::whyNotText;
 
 struct Read {
     KeptValues values;

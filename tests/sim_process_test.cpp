@@ -415,8 +415,9 @@ TEST(CorvexSim, SaveWaitsForTheLockTenSecondsAtMost)
     EXPECT_EQ(sim.exitCode(20s), 2) << sim.output();
     auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, 10s);
-    EXPECT_THAT(sim.output(), testing::HasSubstr("the settings of Rotavo were not saved: cannot lock " + path.string() +
-                                                 ".lock: another process has held it for 10 s"));
+    EXPECT_THAT(sim.output(),
+                testing::HasSubstr("the settings of Rotavo were not saved: cannot lock " + path.string() +
+                                   ".lock: another process has held it for 10 s"));
     EXPECT_EQ(keptIn(data.path()), corvex::sdk::KeptValues({{"kept_by_hand", "1"}}));
     close(lock);
 }
@@ -533,10 +534,11 @@ TEST(CorvexSim, AWayAnotherUserCouldChangeIsRefused)
             continue;
         }
         EXPECT_EQ(sim.exitCode(), 2) << sim.output();
-        EXPECT_THAT(sim.output(), testing::HasSubstr(fmt::format(
-                                      "error: cannot use {}: another user may change {}: {}; Rotavo starts on its "
-                                      "defaults and will not save over the file",
-                                      (data / "config.cfg").string(), (base.path() / row.entry).string(), row.why)));
+        EXPECT_THAT(sim.output(),
+                    testing::HasSubstr(
+                        fmt::format("error: cannot use {}: another user may change {}: {}; Rotavo starts on its "
+                                    "defaults and will not save over the file",
+                                    (data / "config.cfg").string(), (base.path() / row.entry).string(), row.why)));
         EXPECT_THAT(sim.output(), testing::HasSubstr("the settings of Rotavo were not saved: cannot use "));
         EXPECT_EQ(entriesUnder(base.path()), before) << "something was written";
     }

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -86,67 +88,29 @@ bool waitForLock(TryLock tryLock, const std::function<void()>& waiting, const fs
     }
 }
 
+// The system's reason for the last failed call.
+std::error_code lastError()
+{
+#if defined(_WIN32)
+    return std::error_code(int(GetLastError()), std::system_category());
+#else
+    return std::error_code(errno, std::generic_category());
+#endif
+}
+
+std::string failure(const char* what, const fs::path& path, std::error_code code = lastError())
+{
+    return fmt::format("cannot {} {}: {}", what, path.string(), code.message());
+}
+
 // From the creation of a new file to its rename or removal; endProcessAtOnce takes it too.
 std::mutex replacing;
 
-} // namespace
-
 #if defined(_WIN32)
-
-namespace {
-
-std::string reason(DWORD code)
-{
-    char text[512];
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                             MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
-    while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == '.' || text[n - 1] == ' '))
-        --n;
-    return n > 0 ? std::string(text, n) : fmt::format("system error {}", code);
-}
-
-std::string failure(const char* what, const fs::path& path, DWORD code = GetLastError())
-{
-    return fmt::format("cannot {} {}: {}", what, path.string(), reason(code));
-}
 
 } // namespace
 
 bool File::close() { return !isOpen() || CloseHandle(std::exchange(handle_, kNone)); }
-
-// Who may change the folder is the system's permissions' business here: the way
-// is not walked, only the links are followed.
-ReadResult Place::read(std::string& text, std::string& error)
-{
-    text.clear();
-    std::error_code ec;
-    target_ = fs::weakly_canonical(path_, ec);
-    if (ec)
-        target_ = path_;
-    // Shared for deleting too: another writer may rename over the file while it is read.
-    File f(CreateFileW(target_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!f.isOpen()) {
-        DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
-            return ReadResult::Missing;
-        error = failure("read", path_, code);
-        return ReadResult::Failed;
-    }
-    if (GetFileType(f.get()) != FILE_TYPE_DISK) {
-        error = fmt::format("cannot read {}: not a regular file", path_.string());
-        return ReadResult::Failed;
-    }
-    char buffer[64 * 1024];
-    for (DWORD got = 0;; text.append(buffer, got)) {
-        if (!ReadFile(f.get(), buffer, sizeof buffer, &got, nullptr)) {
-            error = failure("read", path_);
-            return ReadResult::Failed;
-        }
-        if (got == 0)
-            return ReadResult::Read;
-    }
-}
 
 File Place::lockWriters(const std::function<void()>& waiting, std::string& error)
 {
@@ -190,8 +154,8 @@ Replaced Place::replace(std::string_view bytes, std::string& error)
     bool ok = true;
     while (ok && !bytes.empty()) {
         DWORD put = 0;
-        ok = WriteFile(f.get(), bytes.data(), DWORD(std::min<size_t>(bytes.size(), 1u << 30)), &put, nullptr) &&
-            put > 0;
+        ok =
+            WriteFile(f.get(), bytes.data(), DWORD(std::min<size_t>(bytes.size(), 1u << 30)), &put, nullptr) && put > 0;
         if (!ok)
             error = failure("write", tmp);
         bytes.remove_prefix(put);
@@ -212,13 +176,6 @@ Replaced Place::replace(std::string_view bytes, std::string& error)
 }
 
 #else
-
-namespace {
-
-std::string failure(const char* what, const fs::path& path, int code = errno)
-{
-    return fmt::format("cannot {} {}: {}", what, path.string(), std::generic_category().message(code));
-}
 
 // Every call that a signal can cut short goes through here.
 template <class Call> auto retried(Call call)
@@ -259,15 +216,16 @@ std::string strangerMayChange(const struct stat& st, bool stickyWillDo)
 bool trustedWay(const fs::path& path, fs::path& target, std::string& error)
 {
     std::vector<fs::path> names; // still to walk, the next one last
-    auto walkAlso = [&](const fs::path& way) { names.insert(names.end(), std::make_reverse_iterator(way.end()),
-                                                            std::make_reverse_iterator(way.begin())); };
+    auto walkAlso = [&](const fs::path& way) {
+        names.insert(names.end(), std::make_reverse_iterator(way.end()), std::make_reverse_iterator(way.begin()));
+    };
     auto refuse = [&](const fs::path& entry, const std::string& why) {
         error = fmt::format("cannot use {}: another user may change {}: {}", path.string(), entry.string(), why);
         return false;
     };
     std::error_code ec;
     walkAlso(fs::absolute(path, ec));
-    fs::path at;         // the way walked, links followed
+    fs::path at;           // the way walked, links followed
     struct stat folder {}; // what is at `at`
     for (int links = 0; !names.empty();) {
         const fs::path name = names.back();
@@ -296,7 +254,7 @@ bool trustedWay(const fs::path& path, fs::path& target, std::string& error)
             char to[4096];
             ssize_t n = ::readlink(next.c_str(), to, sizeof to);
             if (n < 0 || ++links > 40) {
-                error = failure("read", path, n < 0 ? errno : ELOOP);
+                error = failure("read", path, std::error_code(n < 0 ? errno : ELOOP, std::generic_category()));
                 return false;
             }
             walkAlso(fs::path(std::string(to, size_t(n))));
@@ -316,45 +274,12 @@ bool trustedWay(const fs::path& path, fs::path& target, std::string& error)
 
 bool File::close() { return !isOpen() || ::close(std::exchange(handle_, kNone)) == 0; }
 
-ReadResult Place::read(std::string& text, std::string& error)
-{
-    text.clear();
-    if (!trustedWay(path_, target_, error))
-        return ReadResult::Failed;
-    // Without blocking: a FIFO would wait for a writer that never comes.
-    File f(retried([&] { return ::open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC); }));
-    struct stat st {};
-    if (!f.isOpen() && errno == ENOENT)
-        return ReadResult::Missing;
-    if (!f.isOpen() || ::fstat(f.get(), &st) != 0) {
-        error = failure("read", path_);
-        return ReadResult::Failed;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? failure("read", path_, EISDIR)
-                                    : fmt::format("cannot read {}: not a regular file", path_.string());
-        return ReadResult::Failed;
-    }
-    char buffer[64 * 1024];
-    for (;;) {
-        ssize_t got = retried([&] { return ::read(f.get(), buffer, sizeof buffer); });
-        if (got < 0) {
-            error = failure("read", path_);
-            return ReadResult::Failed;
-        }
-        if (got == 0)
-            return ReadResult::Read;
-        text.append(buffer, size_t(got));
-    }
-}
-
 File Place::lockWriters(const std::function<void()>& waiting, std::string& error)
 {
     auto lockPath = fs::path(target_) += ".lock";
     // Never blocked on a FIFO, never through a link.
-    File f(retried([&] {
-        return ::open(lockPath.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
-    }));
+    File f(retried(
+        [&] { return ::open(lockPath.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666); }));
     if (!f.isOpen()) {
         error = failure("open the lock file", lockPath);
         return File();
@@ -392,9 +317,8 @@ Replaced Place::replace(std::string_view bytes, std::string& error)
     for (int tries = 0; !f.isOpen(); ++tries) {
         tmp = temporaryName(target_, static_cast<unsigned long>(::getpid()));
         // Private until it has the old file's mode; a new file gets 0666 less the umask.
-        f = File(retried([&] {
-            return ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existed ? 0600 : 0666);
-        }));
+        f = File(retried(
+            [&] { return ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existed ? 0600 : 0666); }));
         if (!f.isOpen() && (errno != EEXIST || tries == 1000)) {
             error = failure("create", tmp);
             return Replaced::No;
@@ -414,7 +338,7 @@ Replaced Place::replace(std::string_view bytes, std::string& error)
         ssize_t put = retried([&] { return ::write(f.get(), bytes.data(), bytes.size()); });
         ok = put > 0;
         if (!ok)
-            error = failure("write", tmp, put < 0 ? errno : ENOSPC);
+            error = failure("write", tmp, std::error_code(put < 0 ? errno : ENOSPC, std::generic_category()));
         else
             bytes.remove_prefix(size_t(put));
     }
@@ -446,6 +370,38 @@ Replaced Place::replace(std::string_view bytes, std::string& error)
 }
 
 #endif
+
+ReadResult Place::read(std::string& text, std::string& error)
+{
+    text.clear();
+    std::error_code ec;
+#if defined(_WIN32)
+    // Who may change the way is the system's permissions' business here; the links are followed.
+    target_ = fs::weakly_canonical(path_, ec);
+    if (ec)
+        target_ = path_;
+#else
+    if (!trustedWay(path_, target_, error))
+        return ReadResult::Failed;
+#endif
+    // Never opened unless a regular file: a FIFO would wait for a writer that never comes.
+    auto type = fs::status(target_, ec).type();
+    if (type == fs::file_type::not_found)
+        return ReadResult::Missing;
+    if (type != fs::file_type::regular) {
+        error = type == fs::file_type::directory
+            ? failure("read", path_, std::make_error_code(std::errc::is_a_directory))
+            : ec ? failure("read", path_, ec)
+                 : fmt::format("cannot read {}: not a regular file", path_.string());
+        return ReadResult::Failed;
+    }
+    errno = 0;
+    std::ifstream in(target_, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    if (!in.is_open() || in.bad())
+        error = failure("read", path_, std::error_code(errno, std::generic_category()));
+    return in.is_open() && !in.bad() ? ReadResult::Read : ReadResult::Failed;
+}
 
 void endProcessAtOnce(int code)
 {
