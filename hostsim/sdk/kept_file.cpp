@@ -14,6 +14,8 @@
 
 #include <fmt/format.h>
 
+#include "kept_values_text.h"
+
 #if defined(_WIN32)
 #  define WIN32_LEAN_AND_MEAN
 #  ifndef NOMINMAX
@@ -151,28 +153,24 @@ Replaced Place::replace(std::string_view bytes, std::string& error)
             return Replaced::No;
         }
     }
-    bool ok = true;
-    while (ok && !bytes.empty()) {
-        DWORD put = 0;
-        ok =
-            WriteFile(f.get(), bytes.data(), DWORD(std::min<size_t>(bytes.size(), 1u << 30)), &put, nullptr) && put > 0;
-        if (!ok)
-            error = failure("write", tmp);
-        bytes.remove_prefix(put);
-    }
-    if (ok && !FlushFileBuffers(f.get())) {
-        ok = false;
-        error = failure("flush", tmp);
-    }
+    // Any failed step removes the new file; the old one stays as it was.
+    auto fail = [&](const char* what, const fs::path& which) {
+        error = failure(what, which);
+        f.close();
+        DeleteFileW(tmp.c_str());
+        return Replaced::No;
+    };
+    for (DWORD put = 0; !bytes.empty(); bytes.remove_prefix(put))
+        if (!WriteFile(f.get(), bytes.data(), DWORD(std::min<size_t>(bytes.size(), 1u << 30)), &put, nullptr) ||
+            put == 0)
+            return fail("write", tmp);
+    if (!FlushFileBuffers(f.get()))
+        return fail("flush", tmp);
     f.close();
     // The write-through flag has the rename itself reach the disk before it returns.
-    if (ok && !MoveFileExW(tmp.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ok = false;
-        error = failure("replace", target_);
-    }
-    if (!ok)
-        DeleteFileW(tmp.c_str());
-    return ok ? Replaced::Durably : Replaced::No;
+    if (!MoveFileExW(tmp.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return fail("replace", target_);
+    return Replaced::Durably;
 }
 
 #else
@@ -234,36 +232,32 @@ bool trustedWay(const fs::path& path, fs::path& target, std::string& error)
             ::lstat((at = at.parent_path()).c_str(), &folder);
         if (name.empty() || name == "." || name == "..")
             continue;
-        const fs::path next = at / name;
+        target = at / name;
         struct stat st {};
-        if (::lstat(next.c_str(), &st) != 0) {
-            if (errno != ENOENT) {
-                error = failure("read", path);
-                return false;
-            }
-            // Not there yet: a save makes it in the folders found here.
-            bool file = names.empty();
-            for (target = next; !names.empty(); names.pop_back())
-                target /= names.back();
-            std::string why = file ? strangerMayChange(folder, false) : "";
-            return why.empty() || refuse(at, why);
+        const bool there = ::lstat(target.c_str(), &st) == 0;
+        if (!there && errno != ENOENT) {
+            error = failure("read", path, lastError());
+            return false;
         }
-        if (std::string why = strangerMayChange(st, !names.empty()); !why.empty())
-            return refuse(next, why);
-        if (S_ISLNK(st.st_mode)) {
+        if (std::string why = there ? strangerMayChange(st, !names.empty()) : ""; !why.empty())
+            return refuse(target, why);
+        if (there && S_ISLNK(st.st_mode)) {
             char to[4096];
-            ssize_t n = ::readlink(next.c_str(), to, sizeof to);
+            ssize_t n = ::readlink(target.c_str(), to, sizeof to);
             if (n < 0 || ++links > 40) {
                 error = failure("read", path, std::error_code(n < 0 ? errno : ELOOP, std::generic_category()));
                 return false;
             }
             walkAlso(fs::path(std::string(to, size_t(n))));
-        } else if (names.empty()) {
-            target = next;
-            std::string why = strangerMayChange(folder, false);
+        } else if (!there || names.empty()) {
+            // The file, or a folder not there yet that a save makes in the folders found here.
+            const bool file = names.empty();
+            for (; !names.empty(); names.pop_back())
+                target /= names.back();
+            std::string why = file ? strangerMayChange(folder, false) : "";
             return why.empty() || refuse(at, why);
         } else {
-            at = next;
+            at = target;
             folder = st;
         }
     }
@@ -324,40 +318,26 @@ Replaced Place::replace(std::string_view bytes, std::string& error)
             return Replaced::No;
         }
     }
-    bool ok = true;
-    if (existed) {
-        // The owner where this process may give it (root may), or at least the group.
-        if (::fchown(f.get(), old.st_uid, old.st_gid) != 0)
-            (void)!::fchown(f.get(), uid_t(-1), old.st_gid);
-        if (::fchmod(f.get(), old.st_mode & 07777) != 0) {
-            ok = false;
-            error = failure("set the mode of", tmp);
-        }
-    }
-    while (ok && !bytes.empty()) {
-        ssize_t put = retried([&] { return ::write(f.get(), bytes.data(), bytes.size()); });
-        ok = put > 0;
-        if (!ok)
-            error = failure("write", tmp, std::error_code(put < 0 ? errno : ENOSPC, std::generic_category()));
-        else
-            bytes.remove_prefix(size_t(put));
-    }
-    if (ok && retried([&] { return ::fsync(f.get()); }) != 0) {
-        ok = false;
-        error = failure("flush", tmp);
-    }
-    if (!f.close() && ok) {
-        ok = false;
-        error = failure("write", tmp);
-    }
-    if (ok && ::rename(tmp.c_str(), target_.c_str()) != 0) {
-        ok = false;
-        error = failure("replace", target_);
-    }
-    if (!ok) {
+    // Any failed step removes the new file; the old one stays as it was.
+    auto fail = [&](const char* what, const fs::path& which, std::error_code code) {
+        error = failure(what, which, code);
         ::unlink(tmp.c_str());
         return Replaced::No;
-    }
+    };
+    // The owner where this process may give it (root may), or at least the group.
+    if (existed && ::fchown(f.get(), old.st_uid, old.st_gid) != 0)
+        (void)!::fchown(f.get(), uid_t(-1), old.st_gid);
+    if (existed && ::fchmod(f.get(), old.st_mode & 07777) != 0)
+        return fail("set the mode of", tmp, lastError());
+    for (ssize_t put = 0; !bytes.empty(); bytes.remove_prefix(size_t(put)))
+        if ((put = retried([&] { return ::write(f.get(), bytes.data(), bytes.size()); })) <= 0)
+            return fail("write", tmp, std::error_code(put < 0 ? errno : ENOSPC, std::generic_category()));
+    if (retried([&] { return ::fsync(f.get()); }) != 0)
+        return fail("flush", tmp, lastError());
+    if (!f.close())
+        return fail("write", tmp, lastError());
+    if (::rename(tmp.c_str(), target_.c_str()) != 0)
+        return fail("replace", target_, lastError());
     inPlace.unlock();
     // The rename is durable only once the folder that holds the name is flushed.
     auto folder = target_.parent_path();
@@ -374,6 +354,7 @@ Replaced Place::replace(std::string_view bytes, std::string& error)
 ReadResult Place::read(std::string& text, std::string& error)
 {
     text.clear();
+    error.clear();
     std::error_code ec;
 #if defined(_WIN32)
     // Who may change the way is the system's permissions' business here; the links are followed.
@@ -400,7 +381,9 @@ ReadResult Place::read(std::string& text, std::string& error)
     text.assign(std::istreambuf_iterator<char>(in), {});
     if (!in.is_open() || in.bad())
         error = failure("read", path_, std::error_code(errno, std::generic_category()));
-    return in.is_open() && !in.bad() ? ReadResult::Read : ReadResult::Failed;
+    else if (std::string why = whyNotText(text); !why.empty())
+        error = fmt::format("cannot read {}: {}", path_.string(), why); // a save would mangle it
+    return error.empty() ? ReadResult::Read : ReadResult::Failed;
 }
 
 void endProcessAtOnce(int code)

@@ -56,7 +56,8 @@ public:
 
     // The file's bytes. Missing when there is no such file; Failed, with `error`
     // set, when it cannot be read, is not a regular file (a FIFO or a device is
-    // refused without waiting on it) or another user could change it.
+    // refused without waiting on it), is no text (whyNotText) or another user
+    // could change it.
     ReadResult read(std::string& text, std::string& error);
 
     // Locks TARGET.lock beside the file against the other writers until the file

@@ -18,16 +18,6 @@ namespace {
 // Warnings shown for one read; the rest are counted in one line.
 constexpr int kWarningsShown = 20;
 
-// The file's text. Bytes that are no text are refused: a save would mangle them.
-bool readText(kept_file::Place& place, std::string& text, std::string& error)
-{
-    if (place.read(text, error) == kept_file::ReadResult::Failed)
-        return false;
-    if (std::string why = whyNotText(text); !why.empty())
-        error = fmt::format("cannot read {}: {}", place.path().string(), why);
-    return whyNotText(text).empty();
-}
-
 // Whether the value differs from what the session last read from the file or
 // wrote there. A bounded variable holds a number: the "1.0" read at load and the
 // "1" a page writes back are one value.
@@ -57,7 +47,7 @@ bool Host::readKeptValues(kept_file::Place& place, KeptValues& values, std::stri
 {
     values.clear();
     std::string text;
-    if (!place.path().empty() && !readText(place, text, error))
+    if (!place.path().empty() && place.read(text, error) == kept_file::ReadResult::Failed)
         return false;
     int malformed = 0;
     const std::string path = place.path().string();
@@ -137,7 +127,7 @@ bool Host::storeKeptValues(PluginSession& session, std::string& error)
     kept_file::Place place(path);
     kept_file::File writers;
     std::string text, why;
-    if (!readText(place, text, why))
+    if (place.read(text, why) == kept_file::ReadResult::Failed)
         return fail(why + ", and it is left as it was");
     std::string edited = editKeptText(text, mine);
     if (edited != text) {
@@ -154,7 +144,7 @@ bool Host::storeKeptValues(PluginSession& session, std::string& error)
             return fail(why + "; the file is left as it was");
         // Under the lock: the file as the other writers left it, where only the lines
         // of what this session changed, and of what the file lacks, are written.
-        if (!readText(place, text, why))
+        if (place.read(text, why) == kept_file::ReadResult::Failed)
             return fail(why + ", and it is left as it was");
         edited = editKeptText(text, mine);
     }
