@@ -68,28 +68,6 @@ void removeLeftovers(const fs::path& target)
             fs::remove(it->path(), ec);
 }
 
-// Calls `tryLock` (1: taken, 0: held by another, -1: failed, with `error`) until
-// it takes the lock, telling `waiting` after a second, for kLockWaitSeconds at most.
-template <class TryLock>
-bool waitForLock(TryLock tryLock, const std::function<void()>& waiting, const fs::path& lockPath, std::string& error)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (bool told = false;; std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
-        if (int taken = tryLock(); taken != 0)
-            return taken > 0;
-        auto waited = std::chrono::steady_clock::now() - start;
-        if (!told && waited >= std::chrono::seconds(1)) {
-            told = true;
-            waiting();
-        }
-        if (waited >= std::chrono::seconds(Place::kLockWaitSeconds)) {
-            error = fmt::format("cannot lock {}: another process has held it for {} s", lockPath.string(),
-                                Place::kLockWaitSeconds);
-            return false;
-        }
-    }
-}
-
 // The system's reason for the last failed call.
 std::error_code lastError()
 {
@@ -113,65 +91,6 @@ std::mutex replacing;
 } // namespace
 
 bool File::close() { return !isOpen() || CloseHandle(std::exchange(handle_, kNone)); }
-
-File Place::lockWriters(const std::function<void()>& waiting, std::string& error)
-{
-    auto lockPath = fs::path(target_) += ".lock";
-    File f(CreateFileW(lockPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f.isOpen()) {
-        error = failure("open the lock file", lockPath);
-        return File();
-    }
-    // Closing the handle lets the lock go.
-    auto tryLock = [&] {
-        OVERLAPPED at = {};
-        if (LockFileEx(f.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &at))
-            return 1;
-        if (GetLastError() == ERROR_LOCK_VIOLATION)
-            return 0;
-        error = failure("lock", lockPath);
-        return -1;
-    };
-    return waitForLock(tryLock, waiting, lockPath, error) ? std::move(f) : File();
-}
-
-// The replaced file's mode and owner are not carried over here: a new file takes
-// its folder's permissions, as every program's save does on Windows.
-Replaced Place::replace(std::string_view bytes, std::string& error)
-{
-    removeLeftovers(target_);
-    fs::path tmp;
-    File f;
-    // Held from the new file's creation to its rename, or its removal.
-    std::lock_guard inPlace(replacing);
-    for (int tries = 0; !f.isOpen(); ++tries) {
-        tmp = temporaryName(target_, GetCurrentProcessId());
-        f = File(CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!f.isOpen() && (GetLastError() != ERROR_FILE_EXISTS || tries == 1000)) {
-            error = failure("create", tmp);
-            return Replaced::No;
-        }
-    }
-    // Any failed step removes the new file; the old one stays as it was.
-    auto fail = [&](const char* what, const fs::path& which) {
-        error = failure(what, which);
-        f.close();
-        DeleteFileW(tmp.c_str());
-        return Replaced::No;
-    };
-    for (DWORD put = 0; !bytes.empty(); bytes.remove_prefix(put))
-        if (!WriteFile(f.get(), bytes.data(), DWORD(std::min<size_t>(bytes.size(), 1u << 30)), &put, nullptr) ||
-            put == 0)
-            return fail("write", tmp);
-    if (!FlushFileBuffers(f.get()))
-        return fail("flush", tmp);
-    f.close();
-    // The write-through flag has the rename itself reach the disk before it returns.
-    if (!MoveFileExW(tmp.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return fail("replace", target_);
-    return Replaced::Durably;
-}
 
 #else
 
@@ -268,52 +187,87 @@ bool trustedWay(const fs::path& path, fs::path& target, std::string& error)
 
 bool File::close() { return !isOpen() || ::close(std::exchange(handle_, kNone)) == 0; }
 
+#endif
+
 File Place::lockWriters(const std::function<void()>& waiting, std::string& error)
 {
     auto lockPath = fs::path(target_) += ".lock";
+#if defined(_WIN32)
+    File f(CreateFileW(lockPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+#else
     // Never blocked on a FIFO, never through a link.
     File f(retried(
         [&] { return ::open(lockPath.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666); }));
-    if (!f.isOpen()) {
-        error = failure("open the lock file", lockPath);
-        return File();
-    }
     // A lock file of ours is for those who may write the file, whatever the umask:
     // read and write where it has a write bit, nothing elsewhere (flock takes any
     // descriptor, so a reader must not be able to open it at all).
     struct stat file {};
     struct stat lock {};
-    if (::stat(target_.c_str(), &file) == 0 && ::fstat(f.get(), &lock) == 0 && lock.st_uid == ::geteuid()) {
+    if (f.isOpen() && ::stat(target_.c_str(), &file) == 0 && ::fstat(f.get(), &lock) == 0 &&
+        lock.st_uid == ::geteuid()) {
         (void)!::fchown(f.get(), uid_t(-1), file.st_gid);
         (void)!::fchmod(f.get(), (file.st_mode & 0222) | ((file.st_mode & 0222) << 1));
     }
-    // Closing the descriptor lets the lock go.
-    auto tryLock = [&] {
+#endif
+    if (!f.isOpen()) {
+        error = failure("open the lock file", lockPath);
+        return File();
+    }
+    // Closing it lets the lock go.
+    const auto start = std::chrono::steady_clock::now();
+    for (bool told = false;; std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+#if defined(_WIN32)
+        OVERLAPPED at = {};
+        if (LockFileEx(f.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &at))
+            return f;
+        if (GetLastError() != ERROR_LOCK_VIOLATION) {
+#else
         if (retried([&] { return ::flock(f.get(), LOCK_EX | LOCK_NB); }) == 0)
-            return 1;
-        if (errno == EWOULDBLOCK)
-            return 0;
-        error = failure("lock", lockPath);
-        return -1;
-    };
-    return waitForLock(tryLock, waiting, lockPath, error) ? std::move(f) : File();
+            return f;
+        if (errno != EWOULDBLOCK) {
+#endif
+            error = failure("lock", lockPath);
+            return File();
+        }
+        auto waited = std::chrono::steady_clock::now() - start;
+        if (!told && waited >= std::chrono::seconds(1)) {
+            told = true;
+            waiting();
+        }
+        if (waited >= std::chrono::seconds(kLockWaitSeconds)) {
+            error = fmt::format("cannot lock {}: another process has held it for {} s", lockPath.string(),
+                                kLockWaitSeconds);
+            return File();
+        }
+    }
 }
 
+// On Windows the replaced file's mode and owner are not carried over: a new file
+// takes its folder's permissions, as every program's save does there.
 Replaced Place::replace(std::string_view bytes, std::string& error)
 {
     removeLeftovers(target_);
-    struct stat old {};
-    bool existed = ::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     fs::path tmp;
     File f;
+#if !defined(_WIN32)
+    struct stat old {};
+    bool existed = ::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+#endif
     // Held from the new file's creation to its rename, or its removal.
     std::unique_lock inPlace(replacing);
     for (int tries = 0; !f.isOpen(); ++tries) {
+#if defined(_WIN32)
+        tmp = temporaryName(target_, GetCurrentProcessId());
+        f = File(CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!f.isOpen() && (GetLastError() != ERROR_FILE_EXISTS || tries == 1000)) {
+#else
         tmp = temporaryName(target_, static_cast<unsigned long>(::getpid()));
         // Private until it has the old file's mode; a new file gets 0666 less the umask.
         f = File(retried(
             [&] { return ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existed ? 0600 : 0666); }));
         if (!f.isOpen() && (errno != EEXIST || tries == 1000)) {
+#endif
             error = failure("create", tmp);
             return Replaced::No;
         }
@@ -321,9 +275,23 @@ Replaced Place::replace(std::string_view bytes, std::string& error)
     // Any failed step removes the new file; the old one stays as it was.
     auto fail = [&](const char* what, const fs::path& which, std::error_code code) {
         error = failure(what, which, code);
-        ::unlink(tmp.c_str());
+        f.close();
+        fs::remove(tmp, code);
         return Replaced::No;
     };
+#if defined(_WIN32)
+    for (DWORD put = 0; !bytes.empty(); bytes.remove_prefix(put))
+        if (!WriteFile(f.get(), bytes.data(), DWORD(std::min<size_t>(bytes.size(), 1u << 30)), &put, nullptr) ||
+            put == 0)
+            return fail("write", tmp, lastError());
+    if (!FlushFileBuffers(f.get()))
+        return fail("flush", tmp, lastError());
+    f.close();
+    // The write-through flag has the rename itself reach the disk before it returns.
+    if (!MoveFileExW(tmp.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return fail("replace", target_, lastError());
+    return Replaced::Durably;
+#else
     // The owner where this process may give it (root may), or at least the group.
     if (existed && ::fchown(f.get(), old.st_uid, old.st_gid) != 0)
         (void)!::fchown(f.get(), uid_t(-1), old.st_gid);
@@ -347,9 +315,8 @@ Replaced Place::replace(std::string_view bytes, std::string& error)
         return Replaced::NotFlushed;
     }
     return Replaced::Durably;
-}
-
 #endif
+}
 
 ReadResult Place::read(std::string& text, std::string& error)
 {

@@ -123,14 +123,18 @@ bool Host::storeKeptValues(PluginSession& session, std::string& error)
         return fail(
             fmt::format("cannot create the data folder {}: a file of that name is in the way", folder.string()));
     // First without the lock: a save that changes nothing takes none and writes
-    // nothing, so it needs no permission to write.
+    // nothing, so it needs no permission to write. Then under it: the file as the
+    // other writers left it, where only the lines of what this session changed,
+    // and of what the file lacks, are written.
     kept_file::Place place(path);
     kept_file::File writers;
-    std::string text, why;
-    if (place.read(text, why) == kept_file::ReadResult::Failed)
-        return fail(why + ", and it is left as it was");
-    std::string edited = editKeptText(text, mine);
-    if (edited != text) {
+    std::string text, edited, why;
+    for (;;) {
+        if (place.read(text, why) == kept_file::ReadResult::Failed)
+            return fail(why + ", and it is left as it was");
+        edited = editKeptText(text, mine);
+        if (edited == text || writers.isOpen())
+            break;
         std::filesystem::create_directories(folder, ec);
         if (ec)
             return fail(fmt::format("cannot create the data folder {}: {}", folder.string(), ec.message()));
@@ -142,11 +146,6 @@ bool Host::storeKeptValues(PluginSession& session, std::string& error)
             why);
         if (!writers.isOpen())
             return fail(why + "; the file is left as it was");
-        // Under the lock: the file as the other writers left it, where only the lines
-        // of what this session changed, and of what the file lacks, are written.
-        if (place.read(text, why) == kept_file::ReadResult::Failed)
-            return fail(why + ", and it is left as it was");
-        edited = editKeptText(text, mine);
     }
     auto replaced = edited == text ? kept_file::Replaced::Durably : place.replace(edited, why);
     if (replaced == kept_file::Replaced::No)
