@@ -720,10 +720,10 @@ TEST_F(KeptFile, AValueAsTheHostTidiedItAtLoadCountsAsRead)
 TEST_F(KeptFile, FailedFolderListingLeavesNoDescriptorOpen)
 {
     auto openDescriptors = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), {}); };
+    auto before = openDescriptors();
     host().setGarage({"Alpha"});
     load();
     console("game_range 7");
-    auto before = openDescriptors();
     folderListingFails = true;
     std::string error;
     bool saved = tryUnload(error);
