@@ -2,8 +2,9 @@
 // own lines, in the file where it is, with its mode and owner, and leaves no
 // temporary file; a file it cannot read is never replaced, a failed save is an
 // error with its reason, two processes saving over and over lose no line (also
-// through links to one file, and as two users of one group), a link swapped
-// meanwhile never redirects a save, and the warnings about junk are capped.
+// through links to one file, and as two users of one group, whose lock no mere
+// reader can open), a save that changed nothing writes nothing, bytes that are
+// no text are refused, and the warnings about junk are capped.
 
 #include <atomic>
 #include <csignal>

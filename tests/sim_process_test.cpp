@@ -2,8 +2,10 @@
 // kill (SIGTERM), a closed terminal (SIGHUP) or a closed output pipe at the
 // console or at the window unloads the plugin and saves, a second signal waits
 // for the save, a third Ctrl-C ends at once (never inside the file's replace),
-// a failed save or an error in piped input makes the exit status non-zero, and
-// two processes on one data folder keep each other's changes.
+// a failed save (whatever ended the session) or an error in piped input makes
+// the exit status non-zero, a save waits for the lock 10 s at most, a way to
+// config.cfg another user could change is refused, and two processes on one
+// data folder keep each other's changes.
 
 #include <chrono>
 #include <functional>
