@@ -395,6 +395,7 @@ TEST_F(KeptFile, SaveChangesOnlyTheLinesOfWhatTheSessionChanged)
                              "other-plugin.opt \"1\"\n"
                              "bind F1 \"ChangePreset\"\n"
                              "fx.raw C:\\dir\\f\n"
+                             "with-control \"a\x01\"\n"
                              "game_range \"5\"\r\n";
     const std::string tail = "\r  # a note without a line end";
     write(path, head + "ChangeMode \"0\"" + tail);
@@ -402,7 +403,8 @@ TEST_F(KeptFile, SaveChangesOnlyTheLinesOfWhatTheSessionChanged)
     load();
     EXPECT_EQ(cvar("game_range"), "5");
     const std::vector<std::string> warned = {"warning: " + path +
-                                             ":3: skipped malformed line (more than a name and a value)"};
+                                                 ":3: skipped malformed line (more than a name and a value)",
+                                             "warning: " + path + ":5: skipped malformed line (control byte 0x01)"};
     EXPECT_THAT(log(), testing::IsSupersetOf(warned));
     // Another session of the plugin saves its change meanwhile.
     write(path, head + "ChangeMode \"1\"" + tail);
