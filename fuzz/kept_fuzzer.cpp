@@ -4,7 +4,8 @@
 // other value and every warning as it was, only append when nothing changed,
 // and give the same bytes when it writes its lines again. The host's own save
 // then puts the same text on disk, through its lock and its durable replace, in
-// a RAM folder when there is one; UTF-16 it refuses, leaving the file as it was.
+// a RAM folder when there is one; bytes that are no text (a NUL, UTF-16) it
+// refuses, leaving the file as it was.
 
 #include <algorithm>
 #include <cstdio>
@@ -133,10 +134,10 @@ void checkHostSave(const std::string& bytes, const std::vector<KeptValue>& mine,
     std::string error;
     bool saved = host.storeKeptValues(*session, error);
     host.closeSession(*session);
-    // UTF-16 is refused, and left as it was.
-    if (corvex::sdk::isUtf16(bytes)) {
-        FUZZ_CHECK(!saved && error.find("UTF-16") != std::string::npos, "UTF-16 was not refused: " + error);
-        FUZZ_CHECK(fileBytes(path) == bytes, "the refused UTF-16 file changed");
+    // Bytes that are no text (a NUL, UTF-16) are refused, and left as they were.
+    if (std::string why = corvex::sdk::whyNotText(bytes); !why.empty()) {
+        FUZZ_CHECK(!saved && error.find(why) != std::string::npos, "no text, yet not refused: " + error);
+        FUZZ_CHECK(fileBytes(path) == bytes, "the refused file changed");
         host.reset();
         return;
     }

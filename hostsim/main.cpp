@@ -136,13 +136,17 @@ int main(int argc, char** argv)
 #endif
     // The end of the session, however it came, keeps the settings in the data folder.
     sim.unloadAtEnd();
-    stopFinished();
+    stopFinished(sim.failedSaves == 0);
     host.setConsoleSink(nullptr);
     host.setEquipSink(nullptr);
 
     if (sim.failedExpects > 0)
         std::cout << fmt::format("{} expectation(s) failed\n", sim.failedExpects);
-    if (stopRequested())
+    // A failed save is told by the status whatever ended the session.
+    if (stopRequested() && sim.failedSaves > 0)
+        std::cerr << fmt::format("corvex-sim: ended by signal {} with settings not saved: exit status 2\n",
+                                 stopExitCode() - 128);
+    else if (stopRequested())
         return stopExitCode();
     if (windowCode != 0)
         return windowCode;

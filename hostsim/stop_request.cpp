@@ -72,7 +72,7 @@ BOOL WINAPI onConsoleEvent(DWORD event)
 
 void installStopHandlers() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
 
-void stopFinished()
+void stopFinished(bool /*saved*/)
 {
     {
         std::lock_guard lock(finishedMutex);
@@ -116,9 +116,9 @@ void installStopHandlers()
     }).detach();
 }
 
-void stopFinished()
+void stopFinished(bool saved)
 {
-    if (stopSignal.load() != SIGPIPE)
+    if (!saved || stopSignal.load() != SIGPIPE)
         return;
     std::signal(SIGPIPE, SIG_DFL);
     raise(SIGPIPE);

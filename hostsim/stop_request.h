@@ -22,10 +22,11 @@ bool stopRequested();
 // The exit code of a stopped session, as a shell gives it: 128 + the signal.
 int stopExitCode();
 
-// Tells a waiting console close event that the settings are saved, so the
-// system may end the process (Windows). After a closed pipe, ends the process
-// as the closed pipe would have (Linux).
-void stopFinished();
+// Tells a waiting console close event that the session has ended, so the system
+// may end the process (Windows). After a closed pipe and a good save, ends the
+// process as the closed pipe would have (Linux); after a failed one, returns, so
+// the exit status says so.
+void stopFinished(bool saved);
 
 #if defined(_WIN32)
 // The handler installStopHandlers gives the console (a BOOL WINAPI taking a

@@ -52,7 +52,8 @@ struct CorruptFile {
 TEST_F(BadInput, CorruptKeptValuesFileGivesDefaultsForWhatItCannotRead)
 {
     const CorruptFile table[] = {
-        {"binary bytes", std::string("\x00\x01\xff\xfe\n\x7f\"\"\"\n\x00", 12), "111", "1", true},
+        // A NUL makes the file no text, refused whole (KeptFile.NoTextIsRefusedAndLeftAsItWas).
+        {"binary bytes", "\x02\x01\xff\xfe\n\x7f\"\"\"\n\x03", "111", "1", true},
         {"open quote", "PresetStore \"01", "111", "1", true},
         {"one line of 1 MB", std::string(1 << 20, 'x'), "111", "1", true},
         {"good line among bad ones", "\xff\xff\nPresetStore \"010\"\nLockPreset\n", "010", "1", true},
@@ -116,8 +117,8 @@ TEST_F(BadInput, EditedKeptValuesFilesReadAsMeant)
          "ChangeMode \"1\"\r\ngame_range \"7\"\r\n",
          "1", "7", nullptr},
         {"CR line ends", "ChangeMode \"1\"\rgame_range \"7\"\r", "1", "7", nullptr},
-        {"NUL in a value", "ChangeMode \"1\"\ngame_range \"7\0\"\n"s, "1", "3",
-         ":2: skipped malformed line (control byte 0x00)"},
+        {"control byte in a value", "ChangeMode \"1\"\ngame_range \"7\x01\"\n"s, "1", "3",
+         ":2: skipped malformed line (control byte 0x01)"},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);

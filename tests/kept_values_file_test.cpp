@@ -2,8 +2,9 @@
 // own lines, in the file where it is, with its mode and owner, and leaves no
 // temporary file; a file it cannot read is never replaced, a failed save is an
 // error with its reason, two processes saving over and over lose no line (also
-// through links to one file, and as two users of one group), a link swapped
-// meanwhile never redirects a save, and the warnings about junk are capped.
+// through links to one file, and as two users of one group, whose lock no mere
+// reader can open), a save that changed nothing writes nothing, bytes that are
+// no text are refused, and the warnings about junk are capped.
 
 #include <atomic>
 #include <csignal>
@@ -11,10 +12,11 @@
 #include <functional>
 #include <sstream>
 
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <grp.h>
-#include <sched.h>
 #include <linux/capability.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -39,6 +41,19 @@ extern "C" int fsync(int fd)
         return -1;
     }
     return int(syscall(SYS_fsync, fd));
+}
+
+// Set while a test plays a system out of memory for a folder's listing.
+std::atomic<bool> folderListingFails{false};
+
+extern "C" DIR* fdopendir(int fd)
+{
+    if (folderListingFails) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    static auto real = reinterpret_cast<DIR* (*)(int)>(dlsym(RTLD_NEXT, "fdopendir"));
+    return real(fd);
 }
 
 namespace {
@@ -227,19 +242,51 @@ TEST_F(KeptFile, FailedSaveIsAnErrorWithItsReasonAndStillUnloads)
     }
 }
 
-TEST_F(KeptFile, ReadOnlyFolderFailsTheSave)
+// A read-only folder fails a save that has something to write; one that changed
+// nothing takes no lock, writes nothing and is done.
+TEST_F(KeptFile, ReadOnlyFolderFailsOnlyASaveThatChangedSomething)
 {
     WithoutPermissionBypass asOwner;
     if (geteuid() == 0 && !asOwner.lowered())
         GTEST_SKIP() << "root writes into a read-only folder, and could not give that up";
-    host().setGarage({"Alpha"});
-    load();
-    fs::permissions(data_.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    std::string error;
-    EXPECT_FALSE(tryUnload(error));
-    fs::permissions(data_.path(), fs::perms::owner_all);
-    EXPECT_THAT(error, HasSubstr("Permission denied"));
-    EXPECT_FALSE(fs::exists(host().keptValuesPath()));
+    const std::string all = "rv_enabled \"1\"\ngame_range \"3\"\ngame_count \"0\"\nLockPreset \"0\"\n"
+                            "ChangeMode \"1.0\"\nPresetStore \"1\"\n";
+    struct Row {
+        const char* name;
+        std::string kept;    // config.cfg before the load; none when empty
+        const char* console; // typed in the session, or none
+        const char* failure; // in the error of a failed save, or none
+    };
+    const Row table[] = {
+        {"nothing kept yet", "", nullptr, "Permission denied"},
+        {"a value changed", all, "game_range 9", "Permission denied"},
+        {"nothing changed", all, nullptr, nullptr},
+        {"a value set back to what was read", all, "LockPreset 1\nLockPreset 0", nullptr},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        if (!row.kept.empty())
+            write(host().keptValuesPath(), row.kept);
+        host().setGarage({"Alpha"});
+        load();
+        std::istringstream typed(row.console ? row.console : "");
+        for (std::string line; std::getline(typed, line);)
+            console(line);
+        fs::permissions(data_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+        std::string error;
+        bool saved = tryUnload(error);
+        fs::permissions(data_.path(), fs::perms::owner_all);
+        EXPECT_EQ(saved, row.failure == nullptr) << error;
+        if (row.failure) {
+            EXPECT_THAT(error, HasSubstr(row.failure));
+        }
+        EXPECT_EQ(row.kept.empty() ? !fs::exists(host().keptValuesPath())
+                                   : bytesOf(host().keptValuesPath()) == row.kept,
+                  true);
+        EXPECT_FALSE(fs::exists(host().keptValuesPath().string() + ".lock")) << "a lock was taken";
+        fs::remove_all(data_.path());
+        fs::create_directories(data_.path());
+    }
 }
 
 // corvex-sim's unload and restart report a failed save as an error line and
@@ -348,7 +395,7 @@ TEST_F(KeptFile, SaveChangesOnlyTheLinesOfWhatTheSessionChanged)
                              "other-plugin.opt \"1\"\n"
                              "bind F1 \"ChangePreset\"\n"
                              "fx.raw C:\\dir\\f\n"
-                             "with-nul \"a\0b\"\n"s
+                             "with-control \"a\x01\"\n"
                              "game_range \"5\"\r\n";
     const std::string tail = "\r  # a note without a line end";
     write(path, head + "ChangeMode \"0\"" + tail);
@@ -357,7 +404,7 @@ TEST_F(KeptFile, SaveChangesOnlyTheLinesOfWhatTheSessionChanged)
     EXPECT_EQ(cvar("game_range"), "5");
     const std::vector<std::string> warned = {"warning: " + path +
                                                  ":3: skipped malformed line (more than a name and a value)",
-                                             "warning: " + path + ":5: skipped malformed line (control byte 0x00)"};
+                                             "warning: " + path + ":5: skipped malformed line (control byte 0x01)"};
     EXPECT_THAT(log(), testing::IsSupersetOf(warned));
     // Another session of the plugin saves its change meanwhile.
     write(path, head + "ChangeMode \"1\"" + tail);
@@ -434,7 +481,7 @@ TEST_F(KeptFile, SaveKeepsTheLinkModeAndOwner)
     const KeptPlace table[] = {
         {"a link to a file elsewhere", "dotfiles/corvex.cfg", 0640, 022, 0640},
         {"a private file", nullptr, 0600, 022, 0600},
-        {"a file open to all", nullptr, 0666, 022, 0666},
+        {"a file its group may write", nullptr, 0664, 022, 0664},
         {"a new file", nullptr, -1, 027, 0640},
         {"a new file, no umask", nullptr, -1, 0, 0666},
     };
@@ -450,8 +497,9 @@ TEST_F(KeptFile, SaveKeepsTheLinkModeAndOwner)
         if (row.mode >= 0) {
             write(real, "ChangeMode \"1\"\n");
             ASSERT_EQ(chmod(real.c_str(), mode_t(row.mode)), 0);
+            // Another user's, shared with root's group, which root trusts.
             if (root) {
-                ASSERT_EQ(chown(real.c_str(), 4321, 4322), 0);
+                ASSERT_EQ(chown(real.c_str(), 4321, 0), 0);
             }
         }
         mode_t old = umask(row.umask);
@@ -472,7 +520,7 @@ TEST_F(KeptFile, SaveKeepsTheLinkModeAndOwner)
         EXPECT_EQ(st.st_mode & 07777, mode_t(row.expectedMode));
         if (root && row.mode >= 0) {
             EXPECT_EQ(st.st_uid, 4321u);
-            EXPECT_EQ(st.st_gid, 4322u);
+            EXPECT_EQ(st.st_gid, 0u);
         }
         for (const auto& folder : {data_.path(), real.parent_path()})
             for (auto& entry : fs::directory_iterator(folder))
@@ -484,13 +532,14 @@ TEST_F(KeptFile, SaveKeepsTheLinkModeAndOwner)
 
 // Temporary files of killed saves, some under this process's own id (a later
 // process given the same id, as in containers): the next save removes them
-// under the lock, and a name it cannot take makes it take another.
+// under the lock, and a name it cannot take makes it take another. The user's
+// own files beside config.cfg are never taken for them.
 TEST_F(KeptFile, LeftoversOfKilledSavesGoAndNeverBlockASave)
 {
     const std::string path = host().keptValuesPath().string();
     write(path, "ChangeMode \"1\"\n");
     auto temporary = [&](int pid, int n) {
-        return path + "." + std::to_string(pid) + "-" + std::to_string(n) + ".tmp";
+        return path + ".corvex-save-" + std::to_string(pid) + "-" + std::to_string(n) + ".tmp";
     };
     // Names that cannot be removed: folders with something in them.
     for (int n = 0; n < 64; ++n) {
@@ -500,9 +549,15 @@ TEST_F(KeptFile, LeftoversOfKilledSavesGoAndNeverBlockASave)
     for (int n = 64; n < 128; ++n)
         write(temporary(getpid(), n), std::string(64 * 1024, 'x'));
     write(temporary(999999, 0), "x");
-    // The user's own: near the pattern TARGET.PID-N.tmp, but not it.
-    const std::vector<std::string> users = {".notes.tmp", ".20240101.tmp", ".1-2-3.tmp", ".-1.tmp",
-                                            ".1-.tmp",    ".12.tmp",       "-1-2.tmp"};
+    // The user's own, some near the pattern but not it.
+    const std::vector<std::string> users = {".notes.tmp",
+                                            ".2024-01.tmp",
+                                            ".1-2.tmp",
+                                            ".corvex-save-1-2-3.tmp",
+                                            ".corvex-save--1.tmp",
+                                            ".corvex-save-1-.tmp",
+                                            ".corvex-save-12.tmp",
+                                            "-corvex-save-1-2.tmp"};
     for (const auto& name : users)
         write(path + name, "the user's own");
 
@@ -579,21 +634,30 @@ TEST_F(KeptFile, OnlyValuesThatDifferFromWhatTheSessionReadOrWroteAreWritten)
     host().closeSession(*session);
 }
 
-// A Windows editor's "Unicode" is UTF-16: its bytes are not lines of words. It is
-// refused at load, or at a save when it turned UTF-16 meanwhile, and left as it was.
-TEST_F(KeptFile, Utf16FileIsRefusedAndLeftAsItWas)
+// Bytes with a NUL are no text: a Windows editor's "Unicode" (UTF-16, with a mark
+// or without one, whatever its first character) is named so. Such a file is
+// refused at load, or at a save when it turned so meanwhile, and left as it was.
+TEST_F(KeptFile, NoTextIsRefusedAndLeftAsItWas)
 {
     using namespace std::string_literals;
+    const std::string utf16 = "it is in UTF-16; save it as UTF-8";
     struct Row {
         const char* name;
         std::string bytes;
+        std::string why;
         bool meanwhile; // written after the load
     };
     const Row table[] = {
-        {"little-endian with its mark", "\xFF\xFEg\0a\0m\0e\0_\0r\0a\0n\0g\0e\0 \0\"\0\x35\0\"\0\n\0"s, false},
-        {"big-endian with its mark", "\xFE\xFF\0g\0a\0m\0e\0_\0r\0a\0n\0g\0e\0 \0\"\0\x35\0\"\0\n"s, false},
-        {"without a mark", "g\0a\0m\0e\0_\0r\0a\0n\0g\0e\0 \0\"\0\x35\0\"\0\n\0"s, false},
-        {"saved so while the session ran", "\xFF\xFEg\0a\0m\0e\0_\0r\0a\0n\0g\0e\0 \0\"\0\x35\0\"\0\n\0"s, true},
+        {"little-endian with its mark", "\xFF\xFEg\0a\0m\0e\0_\0r\0a\0n\0g\0e\0 \0\"\0\x35\0\"\0\n\0"s, utf16, false},
+        {"big-endian with its mark", "\xFE\xFF\0g\0a\0m\0e\0_\0r\0a\0n\0g\0e\0 \0\"\0\x35\0\"\0\n"s, utf16, false},
+        {"without a mark", "g\0a\0m\0e\0_\0r\0a\0n\0g\0e\0 \0\"\0\x35\0\"\0\n\0"s, utf16, false},
+        {"without a mark, a line break first", "\n\0g\0a\0m\0e\0_\0r\0a\0n\0g\0e\0 \0\"\0\x35\0\"\0\n\0"s, utf16,
+         false},
+        {"without a mark, a space first", " \0g\0a\0m\0e\0_\0r\0a\0n\0g\0e\0 \0\"\0\x35\0\"\0\n\0"s, utf16, false},
+        {"big-endian without a mark, a letter outside ASCII first",
+         "\0\xE9\0 \0g\0a\0m\0e\0_\0r\0a\0n\0g\0e\0 \0\x35\0\n"s, utf16, false},
+        {"a NUL in a value", "game_range \"5\"\nother \"a\0b\"\n"s, "a NUL byte at offset 23: it is not text", false},
+        {"saved so while the session ran", "\xFF\xFEg\0a\0m\0e\0_\0r\0a\0n\0g\0e\0 \0\"\0\x35\0\"\0\n\0"s, utf16, true},
     };
     const std::string path = host().keptValuesPath().string();
     for (const auto& row : table) {
@@ -605,23 +669,71 @@ TEST_F(KeptFile, Utf16FileIsRefusedAndLeftAsItWas)
             EXPECT_EQ(cvar("game_range"), "5");
             write(path, row.bytes);
         } else {
-            EXPECT_EQ(logCount("error: cannot read " + path +
-                               ": it is in UTF-16; save it as UTF-8; Rotavo starts on its defaults and will not "
-                               "save over the file"),
+            EXPECT_EQ(logCount("error: cannot read " + path + ": " + row.why +
+                               "; Rotavo starts on its defaults and will not save over the file"),
                       1)
                 << testing::PrintToString(log());
             EXPECT_THAT(log(), testing::Not(testing::Contains(HasSubstr("malformed"))));
+            EXPECT_EQ(cvar("game_range"), "3");
         }
         console("game_range 7");
         std::string error;
         EXPECT_FALSE(tryUnload(error));
-        EXPECT_THAT(error,
-                    HasSubstr("the settings of Rotavo were not saved: cannot read " + path + ": it is in UTF-16"));
+        EXPECT_THAT(error, HasSubstr("the settings of Rotavo were not saved: cannot read " + path + ": " + row.why));
         EXPECT_EQ(bytesOf(path), row.bytes);
         EXPECT_THAT(leftovers(), testing::IsEmpty());
         host().reset();
         host().setDataDir(data_.path());
     }
+}
+
+// A bounded value as the host reads it: "1.0" read at load is the 1 the page writes
+// back every frame, so another session's change made meanwhile stays. A value
+// clamped at load counts as read too; a real change is written.
+TEST_F(KeptFile, AValueAsTheHostTidiedItAtLoadCountsAsRead)
+{
+    struct Row {
+        const char* kept;      // ChangeMode in config.cfg at load
+        const char* set;       // then set in the session, as the page does
+        const char* meanwhile; // then written by another session
+        const char* after;     // ChangeMode in config.cfg after the save
+    };
+    const Row table[] = {
+        {"1.0", "1", "0", "0"},
+        {"0.00", "0", "1", "1"},
+        {"7", "1", "0", "0"},
+        {"1.0", "0", "1", "0"},
+    };
+    const std::string path = host().keptValuesPath().string();
+    for (const auto& row : table) {
+        SCOPED_TRACE(std::string(row.kept) + " then " + row.set);
+        write(path, std::string("ChangeMode \"") + row.kept + "\"\n");
+        host().setGarage({"Alpha"});
+        load();
+        console(std::string("ChangeMode ") + row.set);
+        write(path, std::string("ChangeMode \"") + row.meanwhile + "\"\n");
+        unload();
+        EXPECT_EQ(corvex::sdk::parseKeptValues(bytesOf(path))["ChangeMode"], row.after) << bytesOf(path);
+        host().reset();
+        host().setDataDir(data_.path());
+    }
+}
+
+// The listing of the folder for leftovers fails: nothing of it stays open.
+TEST_F(KeptFile, FailedFolderListingLeavesNoDescriptorOpen)
+{
+    auto openDescriptors = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), {}); };
+    auto before = openDescriptors();
+    host().setGarage({"Alpha"});
+    load();
+    console("game_range 7");
+    folderListingFails = true;
+    std::string error;
+    bool saved = tryUnload(error);
+    folderListingFails = false;
+    EXPECT_TRUE(saved) << error;
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(host().readKeptValues(false)["game_range"], "7");
 }
 
 // A folder shared by a group (2775) with config.cfg 0664: each member may write
@@ -662,100 +774,29 @@ TEST_F(KeptFile, GroupMembersShareTheLock)
     EXPECT_TRUE(saveAs(kAlpha, 077, "alpha_value"));
     EXPECT_TRUE(saveAs(kBravo, 022, "bravo_value")) << "the second member could not take the lock";
     EXPECT_TRUE(saveAs(kAlpha, 022, "alpha_again"));
-    auto kept = host().readKeptValues(false);
+    // Root is no member: it only looks, and would refuse the folder of another user.
+    auto kept = corvex::sdk::parseKeptValues(bytesOf(path));
     EXPECT_EQ(kept.size(), 4u);
+    // A user who may read config.cfg but not write it cannot open the lock, so
+    // cannot hold it (flock takes any descriptor) and block the members' saves.
+    auto openLockAs = [&](uid_t user, gid_t group) {
+        pid_t child = fork();
+        if (child == 0) {
+            gid_t groups[] = {group};
+            if (setgroups(1, groups) != 0 || setresgid(group, group, group) != 0 || setresuid(user, user, user) != 0)
+                _exit(3);
+            _exit(open((path + ".lock").c_str(), O_RDONLY) >= 0 ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(openLockAs(kBravo, kGroup), 0) << "a member could not open the lock";
+    EXPECT_EQ(openLockAs(46103, 46103), 1) << "a reader of config.cfg could open its lock";
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0664u);
     EXPECT_EQ(st.st_gid, kGroup);
-}
-
-// In a folder others can write to, another process keeps swapping config.cfg
-// between a link to the session's file and a link to a private file of the
-// user's. A save reads and replaces the file the session loaded, wherever the
-// link points then: the private file is never written, and its text never
-// copied into the other.
-TEST_F(KeptFile, LinkSwappedDuringASessionNeverRedirectsItsSave)
-{
-    constexpr int kSessions = 150;
-    ASSERT_EQ(chmod(data_.path().c_str(), 01777), 0);
-    const fs::path link = host().keptValuesPath();
-    const fs::path mine = data_.path() / "mine.cfg", victim = data_.path() / "private.cfg";
-    const std::string secret = "secret \"never copied\"\n";
-    write(mine, "");
-    write(victim, secret);
-    chmod(victim.c_str(), 0600);
-    struct stat before {};
-    ASSERT_EQ(stat(victim.c_str(), &before), 0);
-    auto pointAt = [&](const fs::path& to, const fs::path& spare) {
-        std::error_code ec; // the swapper is a child: it must not throw
-        fs::remove(spare, ec);
-        fs::create_symlink(to, spare, ec);
-        fs::rename(spare, link, ec);
-    };
-    pointAt(mine, data_.path() / "spare");
-
-    // phase 0: point at mine and stay, answering paused = 1; 1: swap, counting
-    // swaps; 2: end.
-    auto* shared = static_cast<std::atomic<int>*>(
-        mmap(nullptr, 3 * sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-    ASSERT_NE(shared, MAP_FAILED);
-    std::atomic<int>&phase = shared[0], &paused = shared[1], &swaps = shared[2];
-    phase = 0;
-    paused = 0;
-    swaps = 0;
-    pid_t swapper = fork();
-    if (swapper == 0) {
-        for (bool toVictim = true; phase != 2; toVictim = !toVictim) {
-            if (phase == 0) {
-                pointAt(mine, data_.path() / "swapper-spare");
-                paused = 1;
-                while (phase == 0)
-                    sched_yield();
-                paused = 0;
-                continue;
-            }
-            pointAt(toVictim ? victim : mine, data_.path() / "swapper-spare");
-            ++swaps;
-        }
-        _exit(0);
-    }
-    // Waits for the swapper's answer; false when it died.
-    auto await = [&](const std::function<bool()>& answered) {
-        while (!answered())
-            if (waitpid(swapper, nullptr, WNOHANG) != 0)
-                return false;
-        return true;
-    };
-
-    int failed = 0;
-    for (int i = 1; i <= kSessions; ++i) {
-        ASSERT_TRUE(await([&] { return paused == 1; }));
-        auto session = host().openSession("Swapped");
-        auto value = host().registerCvar(session->id, "swapped_value", "", "", true, false, 0, false, 0, true);
-        host().assignKeptValues(*session);
-        // The save starts once the link is on the move.
-        int swapped = swaps;
-        phase = 1;
-        ASSERT_TRUE(await([&] { return swaps >= swapped + 2; }));
-        value.setValue(i);
-        std::string error;
-        failed += !host().storeKeptValues(*session, error);
-        host().closeSession(*session);
-        phase = 0;
-    }
-    phase = 2;
-    waitpid(swapper, nullptr, 0);
-    munmap(shared, 3 * sizeof(std::atomic<int>));
-
-    EXPECT_EQ(failed, 0);
-    struct stat after {};
-    ASSERT_EQ(stat(victim.c_str(), &after), 0);
-    EXPECT_EQ(bytesOf(victim), secret);
-    EXPECT_TRUE(after.st_ino == before.st_ino && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
-                after.st_mtim.tv_nsec == before.st_mtim.tv_nsec)
-        << "the private file was written";
-    EXPECT_EQ(bytesOf(mine), "swapped_value \"" + std::to_string(kSessions) + "\"\n");
 }
 
 // The new file is in place once the rename returns; only the folder's flush,

@@ -18,10 +18,10 @@ namespace {
 
 using corvex::sdk::editKeptText;
 using corvex::sdk::formatKeptLine;
-using corvex::sdk::isUtf16;
 using corvex::sdk::KeptValue;
 using corvex::sdk::KeptValues;
 using corvex::sdk::parseKeptValues;
+using corvex::sdk::whyNotText;
 
 struct Read {
     KeptValues values;
@@ -128,7 +128,7 @@ TEST(KeptValuesText, WrittenLinesReadBackByteForByte)
     // would read as the mark (UTF-8) or make the file UTF-16, which is refused.
     for (const std::string name : {"\xEF\xBB\xBFmarked", "\xFF\xFEmarked", "\xFE\xFFmarked"}) {
         std::string line = formatKeptLine(name, "1") + "\n";
-        EXPECT_FALSE(isUtf16(line)) << line;
+        EXPECT_EQ(whyNotText(line), "") << line;
         EXPECT_EQ(readAll(line).values, KeptValues({{name, "1"}})) << line;
     }
 }

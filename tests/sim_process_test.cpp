@@ -2,10 +2,14 @@
 // kill (SIGTERM), a closed terminal (SIGHUP) or a closed output pipe at the
 // console or at the window unloads the plugin and saves, a second signal waits
 // for the save, a third Ctrl-C ends at once (never inside the file's replace),
-// a failed save or an error in piped input makes the exit status non-zero, and
-// two processes on one data folder keep each other's changes.
+// a failed save (whatever ended the session) or an error in piped input makes
+// the exit status non-zero, a save waits for the lock 10 s at most, a way to
+// config.cfg another user could change is refused, and two processes on one
+// data folder keep each other's changes.
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <csignal>
 #include <fstream>
 #include <optional>
@@ -357,8 +361,193 @@ TEST(CorvexSim, FileSizeLimitFailsTheSaveWithItsReason)
     EXPECT_FALSE(fs::exists(data.path() / "config.cfg"));
 }
 
+// A save that fails (here on a file size limit, as on a full disk) makes the exit
+// status 2 however the session ended, with a line that says so; a good save keeps
+// the status of its ending (StopSignalAtTheConsoleSavesLikeTheEndOfInput).
+TEST(CorvexSim, FailedSaveExitsTwoHoweverTheSessionEnded)
+{
+    struct Row {
+        const char* name;
+        std::function<void(Process&)> end;
+        const char* says; // the last line, when the output can still be read
+    };
+    const Row table[] = {
+        {"end of input", [](Process& sim) { sim.endInput(); }, nullptr},
+        {"SIGTERM", [](Process& sim) { sim.signal(SIGTERM); },
+         "corvex-sim: ended by signal 15 with settings not saved: exit status 2"},
+        {"SIGHUP", [](Process& sim) { sim.signal(SIGHUP); },
+         "corvex-sim: ended by signal 1 with settings not saved: exit status 2"},
+        {"closed output pipe",
+         [](Process& sim) {
+             sim.closeOutput();
+             sim.type("print cvars");
+         },
+         nullptr},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        TempDir data;
+        Process sim({"sh", "-c", "ulimit -f 0; exec \"$0\" \"$@\"", kSim, "--data", data.path().string()});
+        typeAValue(sim);
+        row.end(sim);
+        EXPECT_EQ(sim.exitCode(), 2) << sim.output();
+        if (row.says) {
+            EXPECT_THAT(sim.output(), testing::HasSubstr(row.says));
+        }
+        EXPECT_FALSE(fs::exists(data.path() / "config.cfg"));
+    }
+}
+
+// Another process holds the lock and never lets go: the save says it waits, gives
+// up after ten seconds with the reason, exit status 2, and leaves the file as it was.
+TEST(CorvexSim, SaveWaitsForTheLockTenSecondsAtMost)
+{
+    TempDir data;
+    const auto path = data.path() / "config.cfg";
+    std::ofstream(path) << "kept_by_hand \"1\"\n";
+    int lock = open((path.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    Process sim({kSim, "--data", data.path().string()});
+    typeAValue(sim);
+    auto start = std::chrono::steady_clock::now();
+    sim.endInput();
+    EXPECT_TRUE(sim.waitFor("waiting for another process to finish saving " + path.string() + " (at most 10 s)", 5s))
+        << sim.output();
+    EXPECT_EQ(sim.exitCode(20s), 2) << sim.output();
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, 10s);
+    EXPECT_THAT(sim.output(),
+                testing::HasSubstr("the settings of Rotavo were not saved: cannot lock " + path.string() +
+                                   ".lock: another process has held it for 10 s"));
+    EXPECT_EQ(keptIn(data.path()), corvex::sdk::KeptValues({{"kept_by_hand", "1"}}));
+    close(lock);
+}
+
+// Every entry under a folder, as its kind, mode, owner and bytes: what a session
+// that writes nothing leaves as it was.
+std::map<fs::path, std::string> entriesUnder(const fs::path& folder)
+{
+    std::map<fs::path, std::string> entries;
+    for (auto& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat st {};
+        lstat(entry.path().c_str(), &st);
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        if (S_ISREG(st.st_mode))
+            bytes << in.rdbuf();
+        entries[entry.path()] = fmt::format("{:o} {}:{} {}", st.st_mode, st.st_uid, st.st_gid, bytes.str());
+    }
+    return entries;
+}
+
+// The data folder or config.cfg is refused when another user could change a
+// folder, a link or the file on the way: exit status 2, the path and why, and
+// nothing written anywhere. A sticky folder (like /tmp) on the way will do, as
+// its entries of the user's own are safe there, but not as the data folder itself,
+// where others could plant the lock or the temporary files.
+TEST(CorvexSim, AWayAnotherUserCouldChangeIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "playing another user's files needs root";
+    constexpr uid_t kOther = 46201;
+    struct Row {
+        const char* name;
+        const char* data;  // the data folder, in the test's folder
+        const char* entry; // the entry refused, in the test's folder; none when the session may save
+        const char* why;
+        std::function<void(const fs::path& base)> arrange;
+    };
+    auto folder = [](const fs::path& path, mode_t mode, uid_t owner = 0, gid_t group = 0) {
+        fs::create_directories(path);
+        chmod(path.c_str(), mode);
+        (void)!chown(path.c_str(), owner, group);
+    };
+    const Row table[] = {
+        {"a link another user planted in a sticky folder", "tmp", "tmp/config.cfg", "it belongs to user 46201",
+         [&](const fs::path& base) {
+             folder(base / "tmp", 01777);
+             fs::create_symlink(base / "private/victim.cfg", base / "tmp/config.cfg");
+             (void)!lchown((base / "tmp/config.cfg").c_str(), kOther, kOther);
+         }},
+        {"a dangling link another user planted", "tmp", "tmp/config.cfg", "it belongs to user 46201",
+         [&](const fs::path& base) {
+             folder(base / "tmp", 01777);
+             fs::create_symlink(base / "private/new.cfg", base / "tmp/config.cfg");
+             (void)!lchown((base / "tmp/config.cfg").c_str(), kOther, kOther);
+         }},
+        {"a sticky data folder", "tmp", "tmp", "every user may write to it",
+         [&](const fs::path& base) {
+             folder(base / "tmp", 01777);
+             std::ofstream(base / "tmp/config.cfg") << "game_range \"5\"\n";
+         }},
+        {"a folder on the way every user may write to", "open/data", "open", "every user may write to it",
+         [&](const fs::path& base) {
+             folder(base / "open", 0777);
+             folder(base / "open/data", 0755);
+         }},
+        {"a data folder of another user", "theirs", "theirs", "it belongs to user 46201",
+         [&](const fs::path& base) { folder(base / "theirs", 0755, kOther, kOther); }},
+        {"a link to a folder of another user", "link", "theirs", "it belongs to user 46201",
+         [&](const fs::path& base) {
+             folder(base / "theirs", 0755, kOther, kOther);
+             fs::create_symlink(base / "theirs", base / "link");
+         }},
+        {"a config.cfg every user may write to", "data", "data/config.cfg", "every user may write to it",
+         [&](const fs::path& base) {
+             folder(base / "data", 0755);
+             std::ofstream(base / "data/config.cfg") << "game_range \"5\"\n";
+             chmod((base / "data/config.cfg").c_str(), 0666);
+         }},
+        {"a config.cfg a group not the user's may write", "data", "data/config.cfg", "group 46201 may write to it",
+         [&](const fs::path& base) {
+             folder(base / "data", 0755);
+             std::ofstream(base / "data/config.cfg") << "game_range \"5\"\n";
+             chmod((base / "data/config.cfg").c_str(), 0664);
+             (void)!chown((base / "data/config.cfg").c_str(), 0, kOther);
+         }},
+        {"a data folder of the user's own in a sticky folder", "tmp/mine", nullptr, nullptr,
+         [&](const fs::path& base) {
+             folder(base / "tmp", 01777);
+             folder(base / "tmp/mine", 0755);
+         }},
+        {"a link of the user's own to a file of the user's", "tmp/mine", nullptr, nullptr,
+         [&](const fs::path& base) {
+             folder(base / "tmp", 01777);
+             folder(base / "tmp/mine", 0755);
+             std::ofstream(base / "private/mine.cfg") << "game_range \"5\"\n";
+             fs::create_symlink(base / "private/mine.cfg", base / "tmp/mine/config.cfg");
+         }},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        TempDir base;
+        folder(base.path() / "private", 0700);
+        std::ofstream(base.path() / "private/victim.cfg") << "secret \"never written\"\n";
+        row.arrange(base.path());
+        const auto before = entriesUnder(base.path());
+        const auto data = base.path() / row.data;
+        Process sim({kSim, "--data", data.string()});
+        typeAValue(sim);
+        sim.endInput();
+        if (!row.entry) {
+            EXPECT_EQ(sim.exitCode(), 0) << sim.output();
+            EXPECT_EQ(keptIn(data)["game_range"], "7");
+            continue;
+        }
+        EXPECT_EQ(sim.exitCode(), 2) << sim.output();
+        EXPECT_THAT(sim.output(),
+                    testing::HasSubstr(
+                        fmt::format("error: cannot use {}: another user may change {}: {}; Rotavo starts on its "
+                                    "defaults and will not save over the file",
+                                    (data / "config.cfg").string(), (base.path() / row.entry).string(), row.why)));
+        EXPECT_THAT(sim.output(), testing::HasSubstr("the settings of Rotavo were not saved: cannot use "));
+        EXPECT_EQ(entriesUnder(base.path()), before) << "something was written";
+    }
+}
+
 // A FIFO in the file's place: the load refuses it at once instead of waiting
-// for a writer, and SIGTERM ends the session.
+// for a writer, and SIGTERM ends the session, which could not save.
 TEST(CorvexSim, FifoInPlaceOfTheFileIsRefusedWithoutBlocking)
 {
     TempDir data;
@@ -368,7 +557,8 @@ TEST(CorvexSim, FifoInPlaceOfTheFileIsRefusedWithoutBlocking)
     typeAValue(sim);
     EXPECT_THAT(sim.output(), testing::HasSubstr("error: cannot read " + fifo.string() + ": not a regular file;"));
     sim.signal(SIGTERM);
-    EXPECT_EQ(sim.exitCode(), 128 + SIGTERM) << sim.output();
+    // The settings could not be saved: that, not the signal, is the exit status.
+    EXPECT_EQ(sim.exitCode(), 2) << sim.output();
     EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
 }
 

@@ -24,6 +24,10 @@
 
 namespace corvex::sdk {
 
+namespace kept_file {
+class Place;
+}
+
 class CORVEX_SDK_API Host {
 public:
     static Host& get();
@@ -112,10 +116,11 @@ public:
     // writers, into the file as it is then, the lines of the variables the session
     // changed written anew and those the file lacks appended; every other line
     // stays. A variable counts as changed when its value differs from what the
-    // session last read from the file or wrote to it. Replaced atomically and
-    // durably, in its place (the file its links led to at the session's load) with
-    // its mode and owner. Returns false with `error` saying why nothing was saved;
-    // a save whose flush to the disk could not be confirmed is done, with a warning.
+    // session last read from the file or wrote to it (for a bounded one, as a
+    // number). Nothing changed takes no lock and writes nothing. Replaced atomically
+    // and durably, in its place (the file its links lead to) with its mode and
+    // owner. Returns false with `error` saying why nothing was saved; a save whose
+    // flush to the disk could not be confirmed is done, with a warning.
     bool storeKeptValues(PluginSession& session, std::string& error);
 
     // --- game thread ---
@@ -179,7 +184,8 @@ private:
     // Reads the kept values file; malformed lines are skipped, with a warning on
     // the console when `warn` is set (the first 20, then a count of the rest). No
     // file is no values. Returns false with `error` (the path and the system's
-    // reason) when the file exists but cannot be read, or is UTF-16.
+    // reason) when the file exists but cannot be read, is no text (a NUL byte,
+    // UTF-16) or another user could change it or the way to it.
     bool readKeptValues(kept_file::Place& place, KeptValues& values, std::string& error, bool warn);
     std::shared_ptr<CVarRecord> findRecord(const std::string& name) const;
 

@@ -45,26 +45,26 @@ private:
 enum class ReadResult { Read, Missing, Failed };
 enum class Replaced { No, Durably, NotFlushed };
 
-// The kept values file as one session reaches it: its links are followed once,
-// here, and from then on the file they led to is read, locked and replaced
-// through its folder's descriptor (on Windows, its path), so a link changed
-// meanwhile never redirects a save. Errors name the path as given, or the file
-// for a write.
+// The kept values file. On POSIX each read first walks the way to it from the
+// root and refuses it when another user could change a folder, a link or the file
+// on that way (see trustedWay); the lock and the temporary files then sit beside
+// the file the links lead to. Errors name the path as given, or the file for a write.
 class Place {
 public:
-    explicit Place(std::filesystem::path path);
+    explicit Place(std::filesystem::path path) : path_(std::move(path)), target_(path_) {}
     const std::filesystem::path& path() const { return path_; }
 
     // The file's bytes. Missing when there is no such file; Failed, with `error`
-    // set, when it cannot be read or is not a regular file (a FIFO or a device is
-    // refused without waiting on it, a link put in its place is not followed).
+    // set, when it cannot be read, is not a regular file (a FIFO or a device is
+    // refused without waiting on it), is no text (whyNotText) or another user
+    // could change it.
     ReadResult read(std::string& text, std::string& error);
 
     // Locks TARGET.lock beside the file against the other writers until the file
-    // returned is closed (flock; LockFileEx on Windows), waiting while another
-    // process holds it and calling `waiting` once after a second of that. Opened
-    // to read and never through a link; one it creates takes the file's
-    // permissions, so whoever may write the file can take the lock.
+    // returned is closed (flock; LockFileEx on Windows). Opened to write, never
+    // through a link: only whoever may write the file can take it, as one the host
+    // creates takes the file's permissions. Waits while another process holds it,
+    // calling `waiting` once, and fails after kLockWait.
     File lockWriters(const std::function<void()>& waiting, std::string& error);
 
     // Replaces the file with `bytes`: written to a new temporary file beside it
@@ -73,14 +73,11 @@ public:
     // Called under the lock: the temporary files of killed saves are removed first.
     Replaced replace(std::string_view bytes, std::string& error);
 
-private:
-    // openat in the file's folder, never through a link (POSIX); -1, with errno,
-    // when the folder cannot be opened. The folder is opened once.
-    int openBeside(const std::filesystem::path& name, int flags, int mode = 0);
+    static constexpr int kLockWaitSeconds = 10;
 
+private:
     std::filesystem::path path_;
-    std::filesystem::path target_; // the file the links led to
-    File folder_;
+    std::filesystem::path target_; // the file the links led to at the last read
 };
 
 // Ends the process with `code` at once, though never while a save is between the

@@ -9,6 +9,7 @@
 #include "host.h"
 #include "kept_file.h"
 #include "kept_values_text.h"
+#include "text.h"
 
 namespace corvex::sdk {
 
@@ -17,14 +18,15 @@ namespace {
 // Warnings shown for one read; the rest are counted in one line.
 constexpr int kWarningsShown = 20;
 
-// The file's text. UTF-16 is refused: its bytes are no lines, and a save would mangle it.
-bool readText(kept_file::Place& place, std::string& text, std::string& error)
+// Whether the value differs from what the session last read from the file or
+// wrote there. A bounded variable holds a number: the "1.0" read at load and the
+// "1" a page writes back are one value.
+bool changedSinceKept(const CVarRecord& r)
 {
-    if (place.read(text, error) == kept_file::ReadResult::Failed)
-        return false;
-    if (isUtf16(text))
-        error = fmt::format("cannot read {}: it is in UTF-16; save it as UTF-8", place.path().string());
-    return !isUtf16(text);
+    if (!r.kept || *r.kept == r.value)
+        return !r.kept;
+    auto was = parseNumber(*r.kept), now = parseNumber(r.value);
+    return !(r.hasMin || r.hasMax) || !was || !now || *was != *now;
 }
 
 } // namespace
@@ -45,7 +47,7 @@ bool Host::readKeptValues(kept_file::Place& place, KeptValues& values, std::stri
 {
     values.clear();
     std::string text;
-    if (!place.path().empty() && !readText(place, text, error))
+    if (!place.path().empty() && place.read(text, error) == kept_file::ReadResult::Failed)
         return false;
     int malformed = 0;
     const std::string path = place.path().string();
@@ -72,8 +74,8 @@ void Host::assignKeptValues(PluginSession& session)
 {
     KeptValues kept;
     std::string error;
-    session.keptPlace = std::make_shared<kept_file::Place>(keptValuesPath());
-    if (!readKeptValues(*session.keptPlace, kept, error, true)) {
+    kept_file::Place place(keptValuesPath());
+    if (!readKeptValues(place, kept, error, true)) {
         // Never taken for "nothing kept yet": the values in it are the user's.
         session.keptValuesUnreadable = error;
         emit(fmt::format("error: {}; {} starts on its defaults and will not save over the file", error,
@@ -111,7 +113,7 @@ bool Host::storeKeptValues(PluginSession& session, std::string& error)
         if (r.owner != session.id || !r.saveToCfg)
             continue;
         std::lock_guard lock(r.mutex);
-        mine.push_back({r.name, r.value, r.kept != r.value});
+        mine.push_back({r.name, r.value, changedSinceKept(r)});
         records.push_back(cvar.record());
     }
 
@@ -120,24 +122,31 @@ bool Host::storeKeptValues(PluginSession& session, std::string& error)
     if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec))
         return fail(
             fmt::format("cannot create the data folder {}: a file of that name is in the way", folder.string()));
-    std::filesystem::create_directories(folder, ec);
-    if (ec)
-        return fail(fmt::format("cannot create the data folder {}: {}", folder.string(), ec.message()));
-
-    std::string why;
-    if (!session.keptPlace)
-        session.keptPlace = std::make_shared<kept_file::Place>(path);
-    auto& place = *session.keptPlace;
-    auto lock = place.lockWriters(
-        [&] { emit(fmt::format("waiting for another process to finish saving {}", path.string())); }, why);
-    if (!lock.isOpen())
-        return fail(why);
-    // Under the lock: the file as the other writers left it, where only the lines
-    // of what this session changed, and of what the file lacks, are written.
-    std::string text;
-    if (!readText(place, text, why))
-        return fail(why + ", and it is left as it was");
-    std::string edited = editKeptText(text, mine);
+    // First without the lock: a save that changes nothing takes none and writes
+    // nothing, so it needs no permission to write. Then under it: the file as the
+    // other writers left it, where only the lines of what this session changed,
+    // and of what the file lacks, are written.
+    kept_file::Place place(path);
+    kept_file::File writers;
+    std::string text, edited, why;
+    for (;;) {
+        if (place.read(text, why) == kept_file::ReadResult::Failed)
+            return fail(why + ", and it is left as it was");
+        edited = editKeptText(text, mine);
+        if (edited == text || writers.isOpen())
+            break;
+        std::filesystem::create_directories(folder, ec);
+        if (ec)
+            return fail(fmt::format("cannot create the data folder {}: {}", folder.string(), ec.message()));
+        writers = place.lockWriters(
+            [&] {
+                emit(fmt::format("waiting for another process to finish saving {} (at most {} s)", path.string(),
+                                 kept_file::Place::kLockWaitSeconds));
+            },
+            why);
+        if (!writers.isOpen())
+            return fail(why + "; the file is left as it was");
+    }
     auto replaced = edited == text ? kept_file::Replaced::Durably : place.replace(edited, why);
     if (replaced == kept_file::Replaced::No)
         return fail(why);

@@ -4,6 +4,8 @@
 #include <map>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "kept_values_text.h"
 #include "text.h"
 
@@ -56,18 +58,21 @@ KeptValues parseKeptValues(std::string_view text, const KeptLineWarning& warn)
     return values;
 }
 
-bool isUtf16(std::string_view text)
+std::string whyNotText(std::string_view text)
 {
-    // A line's first character is a name's or a comment's: visible ASCII.
-    auto visible = [](char c) { return c > ' ' && c <= '~'; };
-    return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
-        (text.size() >= 2 && ((visible(text[0]) && text[1] == '\0') || (text[0] == '\0' && visible(text[1]))));
+    size_t nuls[2] = {0, 0};
+    for (size_t at = text.find('\0'); at != text.npos; at = text.find('\0', at + 1))
+        ++nuls[at % 2];
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
+        ((nuls[0] == 0) != (nuls[1] == 0) && (nuls[0] + nuls[1]) * 4 >= text.size()))
+        return "it is in UTF-16; save it as UTF-8";
+    return nuls[0] + nuls[1] == 0 ? "" : fmt::format("a NUL byte at offset {}: it is not text", text.find('\0'));
 }
 
 std::string formatKeptLine(const std::string& name, const std::string& value)
 {
     // Quoted, a name that begins with a mark does not read as one at the file's start.
-    bool marked = name.starts_with(kByteOrderMark) || isUtf16(name);
+    bool marked = name.starts_with(kByteOrderMark) || !whyNotText(name).empty();
     return (marked ? quoteWord(name) : wordText(name)) + " " + quoteWord(value);
 }
 

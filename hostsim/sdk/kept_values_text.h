@@ -26,9 +26,10 @@ using KeptLineWarning = std::function<void(int line, std::string_view why)>;
 // read (an open quote, a raw control byte) holds no value: it gets a warning.
 CORVEX_SDK_API KeptValues parseKeptValues(std::string_view text, const KeptLineWarning& warn = {});
 
-// Whether the text is UTF-16, as a Windows editor's "Unicode" saves it: a mark
-// (FF FE or FE FF), or a visible ASCII character with a NUL beside it at the start.
-CORVEX_SDK_API bool isUtf16(std::string_view text);
+// Why the bytes are no text to read lines from, or empty when they are. A NUL is
+// in no text; UTF-16 (a Windows editor's "Unicode") is named: a mark (FF FE or
+// FE FF), or NULs all in even or all in odd places, a quarter of the bytes or more.
+CORVEX_SDK_API std::string whyNotText(std::string_view text);
 
 // A line of the writer: `name "value"` with no line end. The name is bare when it
 // reads back so; the value is quoted, with its control bytes escaped.

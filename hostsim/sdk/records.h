@@ -13,10 +13,6 @@
 
 namespace corvex::sdk {
 
-namespace kept_file {
-class Place;
-}
-
 // One loaded plugin's connection to the host. Everything a plugin registers is
 // tagged with its session, so the host can drop it before the module goes away.
 struct PluginSession {
@@ -25,9 +21,6 @@ struct PluginSession {
     // Why the kept values file could not be read at load; the session's values
     // must then never replace it.
     std::string keptValuesUnreadable;
-    // The kept values file, reached as at the load wherever its links point later;
-    // made and dropped inside the SDK.
-    std::shared_ptr<kept_file::Place> keptPlace;
 };
 
 struct CVarRecord : std::enable_shared_from_this<CVarRecord> {

@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     check(logoff.wait_for(0ms) == std::future_status::timeout, "a logoff event during the save returned at once");
     std::fflush(stderr);
     check(send(CTRL_C_EVENT).wait_for(2s) == std::future_status::ready, "the second Ctrl-C did not return");
-    corvex::sim::stopFinished();
+    corvex::sim::stopFinished(true);
     check(close.wait_for(2s) == std::future_status::ready, "the close event did not return once the save was done");
     check(logoff.wait_for(2s) == std::future_status::ready, "the logoff event did not return once the save was done");
     check(corvex::sim::stopExitCode() == 130, "the stop's exit code is not 130");
