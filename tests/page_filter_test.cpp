@@ -197,7 +197,11 @@ TEST_F(PageFilter, NextPresetLineFollowsWhatItComesFrom)
         const char* name;
         const char* line; // nullptr: none
     } steps[] = {
-        {[] {}, "Alpha worn", "Next preset: one of 2 at random"},
+        {[&] {
+             page().frame();
+             host().runGameStep(); // the read the page asked for when first drawn
+         },
+         "Alpha worn", "Next preset: one of 2 at random"},
         {[&] {
              host().equipPreset(3);
              reopenPage();
@@ -396,7 +400,7 @@ TEST_F(PageFilter, NamesWithALineBreakUnderAFilter)
         click(name);
     std::vector<std::string> unticked;
     for (const auto& name : garage)
-        if (!rotavo().presetEnabled.flags().at(name))
+        if (!rotavo().presets.flags().at(name))
             unticked.push_back(name);
     EXPECT_EQ(unticked, shown);
 
@@ -463,7 +467,7 @@ TEST_F(PageFilter, KeyboardReachesTheFilterBoxAndTheList)
     press(ImGuiKey_Space);
     press(ImGuiKey_DownArrow);
     press(ImGuiKey_Space);
-    EXPECT_EQ(rotavo().presetEnabled.flags(),
+    EXPECT_EQ(rotavo().presets.flags(),
               (std::map<std::string, bool>{{"Alpha", false}, {"Alpine", false}, {"Bravo", true}}));
     io().ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
     page().frame();
@@ -496,8 +500,9 @@ TEST_F(PageFilter, PresetEquippedByHandShowsAfterThePageIsOpenedAgain)
     load();
     console("PresetStore 1110");
     console("ChangeMode 1");
-    EXPECT_EQ(nextLine(), "Next preset: Bravo");
+    EXPECT_EQ(nextLine(), "") << "shown before the game thread has read the garage";
     host().runGameStep(); // the read the page asked for when first drawn
+    EXPECT_EQ(nextLine(), "Next preset: Bravo");
     const struct {
         int worn;
         const char* line;

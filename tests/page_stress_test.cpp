@@ -139,9 +139,10 @@ TEST_P(PageStress, DrawingPassBesideTheGameThread)
     EXPECT_GT(clicksTaken.load(), kClicks / 2);
     EXPECT_GT(steps, 6);
     // The two structures still agree: one entry for each listed name, no other.
-    std::set<std::string> names(rotavo().presetNames.begin(), rotavo().presetNames.end());
+    const std::vector<std::string> list = rotavo().presets.names();
+    std::set<std::string> names(list.begin(), list.end());
     std::set<std::string> keys;
-    for (const auto& [name, flag] : rotavo().presetEnabled.flags())
+    for (const auto& [name, flag] : rotavo().presets.flags())
         keys.insert(name);
     EXPECT_EQ(keys, names);
 }
@@ -185,7 +186,7 @@ TEST_P(PageStress, CycleBesideClicksOnTheTicks)
 
     EXPECT_GT(clicksTaken.load(), kClicks / 2);
     EXPECT_GT(host().equipCount(), equipsBefore);
-    EXPECT_EQ(rotavo().presetNames, garage);
+    EXPECT_EQ(rotavo().presets.names(), garage);
 }
 
 // The list as a frame showed it under the filter box: the names of its lines, or

@@ -31,7 +31,7 @@ TEST_F(PageTest, DrawsEveryStepInOrderInTheHostsWindow)
 {
     host().setGarage({"Alpha", "Bravo", "Charlie"});
     load();
-    page().frame();
+    openPage();
 
     std::vector<std::string> want = kTopOfPage;
     want.insert(want.begin() + 7, "Next preset: one of 2 at random"); // Alpha is worn
@@ -187,7 +187,7 @@ TEST_F(PageTest, EqualNamesShareOneEntry)
     page().frame();
     auto shown = lines();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "[ ] Alpha"), 2);
-    EXPECT_EQ(rotavo().presetEnabled.flags(), (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", true}}));
+    EXPECT_EQ(rotavo().presets.flags(), (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", true}}));
 
     // The page keeps the selection in memory; PresetStore gets it at unload.
     EXPECT_EQ(*storeWrites, 0);
@@ -211,7 +211,7 @@ TEST_F(PageTest, ThePageDrawsThePluginLoadedAgainInTheSameContext)
     auto shown = lines();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "[ ] Alpha"), 1); // the kept tick
     click("Alpha");
-    EXPECT_TRUE(rotavo().presetEnabled.flags().at("Alpha"));
+    EXPECT_TRUE(rotavo().presets.flags().at("Alpha"));
 }
 
 // Only the empty name needs a label of its own: a name of one character is its label.
@@ -222,7 +222,7 @@ TEST_F(PageTest, OneCharacterNameIsItsCheckBoxLabel)
     page().frame();
     EXPECT_THAT(lines(), ::testing::Contains("[x] Z"));
     click("Z");
-    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Z"));
+    EXPECT_FALSE(rotavo().presets.flags().at("Z"));
 }
 
 TEST_F(PageTest, EqualNamesFarApartAreOneCheckBox)
@@ -234,33 +234,26 @@ TEST_F(PageTest, EqualNamesFarApartAreOneCheckBox)
     host().setGarage(garage);
     load();
     click("Alpha");
-    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Alpha"));
+    EXPECT_FALSE(rotavo().presets.flags().at("Alpha"));
     click("Alpha");
-    EXPECT_TRUE(rotavo().presetEnabled.flags().at("Alpha"));
+    EXPECT_TRUE(rotavo().presets.flags().at("Alpha"));
 }
 
+// The list holds an entry for each of its names and no other, so the buttons set
+// exactly the listed names, also when the game has others the list has not read.
 TEST_F(PageTest, CheckAllAndUncheckAllTouchOnlyTheListedNames)
 {
     host().setGarage({"Alpha", "Bravo", "Charlie"});
     load();
-    auto& selection = rotavo().presetEnabled;
-    selection.edit([](auto& flags) {
-        flags["Alpha"] = false;
-        flags.erase("Bravo");
-        flags["Ghost"] = false; // a name the list does not hold
-    });
+    console("PresetStore 010");
+    host().addPreset("Ghost"); // no event: the list has not read it
 
     click("Check All");
-    EXPECT_EQ(selection.flags(),
-              (std::map<std::string, bool>{{"Alpha", true}, {"Bravo", true}, {"Charlie", true}, {"Ghost", false}}));
-
-    selection.edit([](auto& flags) {
-        flags["Ghost"] = true;
-        flags.erase("Charlie");
-    });
+    EXPECT_EQ(rotavo().presets.flags(),
+              (std::map<std::string, bool>{{"Alpha", true}, {"Bravo", true}, {"Charlie", true}}));
     click("Uncheck All");
-    EXPECT_EQ(selection.flags(),
-              (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", false}, {"Charlie", false}, {"Ghost", true}}));
+    EXPECT_EQ(rotavo().presets.flags(),
+              (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", false}, {"Charlie", false}}));
 }
 
 TEST_F(PageTest, GameRangeOutsideTheSliderIsShownUnchanged)
@@ -321,7 +314,7 @@ TEST_F(PageTest, ProgressLineSaysHowFarTheNextSwitchIs)
         {1, 0, 0, 0, "Every map load switches the preset", 1.0f},
         {1, 1, 0, -2, "Every map load switches the preset", 1.0f}, // the lock does not stop these
     };
-    host().setGarage({"Alpha"});
+    host().setGarage({"Alpha", "Bravo"});
     load();
     ImRect slider = locate("Number of Games");
     for (const auto& row : table) {
@@ -373,7 +366,7 @@ TEST_F(PageTest, MissingGameCountLeavesOutOnlyTheProgressLine)
     host().setGarage({"Alpha"});
     load();
     host().removeCvar("game_count");
-    page().frame();
+    openPage();
     std::vector<std::string> want = kTopOfPage;
     want[6] = "Next preset: Alpha"; // in place of "0 of 3 matches"
     want.insert(want.end(),
@@ -381,7 +374,7 @@ TEST_F(PageTest, MissingGameCountLeavesOutOnlyTheProgressLine)
                  "[x] Alpha", "[ Check All ] [ Uncheck All ]"});
     EXPECT_EQ(lines(), want);
     click("Alpha");
-    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Alpha"));
+    EXPECT_FALSE(rotavo().presets.flags().at("Alpha"));
 }
 
 TEST_F(PageTest, SliderTextEntryIsWrittenWithoutClamping)
@@ -479,7 +472,7 @@ TEST_F(PageTest, EmptyListDrawsAnEmptyRegion)
 
     click("Check All");
     click("Uncheck All");
-    EXPECT_TRUE(rotavo().presetEnabled.flags().empty());
+    EXPECT_TRUE(rotavo().presets.flags().empty());
 }
 
 TEST_F(PageTest, LongListScrollsInsideTheRegion)
@@ -491,7 +484,7 @@ TEST_F(PageTest, LongListScrollsInsideTheRegion)
     load();
 
     click("Preset 39");
-    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Preset 39"));
+    EXPECT_FALSE(rotavo().presets.flags().at("Preset 39"));
     ImGuiWindow* region = page().presetMenuWindow();
     ASSERT_NE(region, nullptr);
     EXPECT_GT(region->Scroll.y, 0.0f);
@@ -507,7 +500,7 @@ TEST_F(PageTest, LongListScrollsInsideTheRegion)
     EXPECT_GE(buttons.Min.y, region->Rect().Max.y);
 
     click("Preset 0");
-    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Preset 0"));
+    EXPECT_FALSE(rotavo().presets.flags().at("Preset 0"));
     EXPECT_LT(region->Scroll.y, 20.0f);
 }
 

@@ -34,7 +34,7 @@ void Rotavo::loadHooks()
     gw.HookEvent("Function QVGame.LoadingScreen_QV.HandlePreLoadMap", [this](std::string) { checkGameCount(); });
     gw.HookEvent("Function QVGame.LoadingScreen_QV.HandlePostLoadMap", [this](std::string) {
         mapLoading = false;
-        storeWornPreset();
+        noteWornPreset();
     });
     gw.HookEvent("Function QVGame.LoadoutSet_QV.AddListeners", [this](std::string) { updatePresetList(); });
     gw.HookEvent("Function QVGame.ProfileLoadoutSave_QV.RenamePreset", [this](std::string) { updatePresetList(); });
