@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include "headless_page.h"
 #include "support/page_fixture.h"
 
 namespace {
@@ -490,6 +491,87 @@ TEST_F(PageFilter, DrawingMakesNoGameCall)
         page().frame();
         EXPECT_EQ(host().gameCallsWhileDrawing(), 0u) << mode;
     }
+}
+
+// Presets moved in the game raise no event: the page opened again reads the garage,
+// and its line names what the switch then puts on.
+TEST_F(PageFilter, NextPresetLineFollowsPresetsMovedWithoutAnEvent)
+{
+    host().setGarage({"Alpha", "Bravo", "Charlie", "Delta"});
+    load();
+    console("PresetStore 1010");
+    console("ChangeMode 1");
+    host().equipPreset(1);
+    reopenPage();
+    EXPECT_EQ(nextLine(), "Next preset: Charlie");
+    host().movePreset(2, 0); // Charlie, Alpha, Bravo, Delta
+    host().equipPreset(2);   // Bravo, by hand
+    reopenPage();
+    EXPECT_EQ(nextLine(), "Next preset: Charlie");
+    console("ChangePreset");
+    EXPECT_EQ(host().presetNames()[size_t(host().equippedIndex())], "Charlie");
+    EXPECT_EQ(nextLine(), "Next preset: Alpha");
+}
+
+// A host that draws the page twice in each frame.
+class DrawnTwice : public Corvex::Plugin::PluginSettingsWindow {
+public:
+    explicit DrawnTwice(Corvex::Plugin::PluginSettingsWindow& page) : page_(page) {}
+    void RenderSettings() override
+    {
+        page_.RenderSettings();
+        page_.RenderSettings();
+    }
+    std::string GetMenuTitle() override { return page_.GetMenuTitle(); }
+    void SetUiContext(uintptr_t ctx) override { page_.SetUiContext(ctx); }
+
+private:
+    Corvex::Plugin::PluginSettingsWindow& page_;
+};
+
+// A page just opened asks the game thread for one read of the garage, and shows no
+// next-preset line until it has come back. One read is queued at most, however the
+// host draws the page: twice in a frame, or with frames skipped.
+TEST_F(PageFilter, OpenedPageQueuesOneReadOfTheGarageAtATime)
+{
+    host().setGarage({"Alpha", "Bravo", "Charlie"});
+    load();
+    DrawnTwice twice(*plugin().settingsWindow());
+    corvex::sim::HeadlessPage doubled(twice);
+    auto nextShown = [&] {
+        const auto& shown = doubled.last().lines;
+        return std::any_of(shown.begin(), shown.end(), [](const std::string& l) { return l.rfind("Next", 0) == 0; });
+    };
+    doubled.frame();
+    EXPECT_EQ(host().queuedTasks(), 1u) << "drawn twice in its first frame";
+    EXPECT_FALSE(nextShown());
+    doubled.frame();
+    EXPECT_EQ(host().queuedTasks(), 1u);
+    host().runGameStep();
+    doubled.frame();
+    EXPECT_TRUE(nextShown());
+    EXPECT_EQ(host().queuedTasks(), 0u);
+
+    // Drawn in every other frame, as a host that skips frames does: not opened again.
+    for (int i = 0; i < 3; ++i) {
+        doubled.clearPage();
+        doubled.draw(false);
+        doubled.setPage(twice);
+        doubled.frame();
+        EXPECT_TRUE(nextShown()) << i;
+    }
+    EXPECT_EQ(host().queuedTasks(), 0u);
+
+    // Closed and opened again three times before the game thread runs: one read.
+    for (int i = 0; i < 3; ++i) {
+        doubled.reopen();
+        doubled.frame();
+        EXPECT_FALSE(nextShown()) << i;
+    }
+    EXPECT_EQ(host().queuedTasks(), 1u);
+    host().runGameStep();
+    doubled.frame();
+    EXPECT_TRUE(nextShown());
 }
 
 // A preset put on by hand raises no event: the line shows it once the page is opened

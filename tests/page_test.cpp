@@ -340,6 +340,81 @@ TEST_F(PageTest, ProgressLineSaysHowFarTheNextSwitchIs)
     EXPECT_EQ(cvarInt("game_range"), -2);
 }
 
+// With one preset ticked or none, the progress line says what the warning says: a due
+// switch puts that one on, or nothing.
+TEST_F(PageTest, ProgressLineAgreesWithTheWarningWithOneTickOrNone)
+{
+    const struct {
+        const char* ticks;
+        int count, range;
+        const char* progress;
+        const char* warning; // nullptr: none
+    } table[] = {
+        {"000", 3, 3, "3 of 3 matches: nothing is ticked to put on", "No preset is ticked: nothing will be switched"},
+        {"000", 0, 0, "Every map load would switch, but nothing is ticked",
+         "No preset is ticked: nothing will be switched"},
+        {"000", 1, 3, "1 of 3 matches", "No preset is ticked: nothing will be switched"},
+        {"010", 5, 3, "5 of 3 matches: the next map load puts on the one ticked preset",
+         "Only one preset is ticked: each switch puts on Bravo"},
+        {"010", 0, -1, "Every map load puts on the one ticked preset",
+         "Only one preset is ticked: each switch puts on Bravo"},
+        {"110", 3, 3, "3 of 3 matches: the next map load switches", nullptr},
+        {"110", 0, 0, "Every map load switches the preset", nullptr},
+    };
+    host().setGarage({"Alpha", "Bravo", "Charlie"});
+    load();
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.progress);
+        console(std::string("PresetStore ") + row.ticks);
+        console("game_range " + std::to_string(row.range));
+        console("game_count " + std::to_string(row.count));
+        page().frame();
+        auto shown = lines();
+        auto sliderLine =
+            std::find(shown.begin(), shown.end(), "{ " + std::to_string(row.range) + " } Number of Games");
+        ASSERT_NE(sliderLine, shown.end());
+        EXPECT_EQ(*(sliderLine + 1), row.progress);
+        const bool warned = std::any_of(shown.begin(), shown.end(), [](const std::string& l) {
+            return l.rfind("No preset", 0) == 0 || l.rfind("Only", 0) == 0;
+        });
+        EXPECT_EQ(warned, row.warning != nullptr);
+        if (row.warning) {
+            EXPECT_THAT(shown, testing::Contains(row.warning));
+        }
+    }
+}
+
+// Between the lines above and below it, the separator has two spacings on each side.
+TEST_F(PageTest, SeparatorHasTwoSpacingsAboveAndTwoBelow)
+{
+    host().setGarage({"Alpha", "Bravo"});
+    load();
+    page().frame(); // no next-preset line yet: the progress bar is right above
+    ImRect slider = locate("Number of Games");
+    ImRect filter = locate("Filter");
+    page().frame();
+    ImGui::SetCurrentContext(page().context());
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImU32 border = ImGui::GetColorU32(ImGuiCol_Separator);
+    const ImU32 frame = ImGui::GetColorU32(ImGuiCol_FrameBg);
+    float separator = FLT_MAX, barBottom = -FLT_MAX;
+    for (const ImDrawVert& v : page().pageWindow()->DrawList->VtxBuffer)
+        if (v.col == border && v.pos.y > slider.Max.y && v.pos.y < filter.Min.y)
+            separator = std::min(separator, v.pos.y);
+    for (const ImDrawVert& v : page().pageWindow()->DrawList->VtxBuffer)
+        if (v.col == frame && v.pos.y > slider.Max.y && v.pos.y < separator)
+            barBottom = std::max(barBottom, v.pos.y);
+    ASSERT_LT(separator, FLT_MAX);
+    ASSERT_GT(barBottom, slider.Max.y);
+    const float s = style.ItemSpacing.y;
+    ASSERT_GE(s, 4.0f); // a spacing fewer must show beyond the edges' anti-aliasing
+    // The bar's own spacing, then two: each advances by the spacing between items.
+    EXPECT_NEAR(separator - barBottom, 3 * s, 1.5f);
+    // The separator's line of 1, its spacing and two more, then two lines of text
+    // ("Select the checkboxes..." and the count) above the filter box.
+    EXPECT_NEAR(filter.Min.y - separator, 1 + 3 * s + 2 * (ImGui::GetTextLineHeight() + s), 1.5f);
+}
+
 TEST_F(PageTest, ProgressLineFollowsTheCountAndShowsItsTooltip)
 {
     host().setGarage({"Alpha", "Bravo"});

@@ -142,8 +142,7 @@ std::string PresetList::View::storedText() const
 {
     std::string text;
     text.reserve(list_.names_.size());
-    for (const auto& name : list_.names_)
-        {
+    for (const auto& name : list_.names_) {
         auto it = list_.selection_.flags().find(name);
         text += it == list_.selection_.flags().end() || it->second ? '1' : '0';
     }
