@@ -22,7 +22,7 @@ TEST(SwitchPlan, FromTheTickedPresetsTheWornOneTheModeAndTheSwitch)
     const std::vector<TickedPreset> charlie = {{2, true}};
     const std::vector<TickedPreset> alphaCharlie = {{0, true}, {2, true}};
     const std::vector<TickedPreset> abc = {{0, true}, {1, true}, {2, true}};
-    const std::vector<TickedPreset> alphaTwice = {{0, true}, {1, false}};         // Alpha, Alpha, Bravo
+    const std::vector<TickedPreset> alphaTwice = {{0, true}, {1, false}}; // Alpha, Alpha, Bravo
     const std::vector<TickedPreset> alphaTwiceBravo = {{0, true}, {1, false}, {2, true}};
     const struct {
         const char* name;
