@@ -56,6 +56,7 @@ struct Goal {
 const Goal goals[] = {
     {"updatePresetList/plugin/1000", 3.0},
     {"changePreset/cycle/plugin/1000", 2.0},
+    {"changePreset/shuffle/plugin/1000", 1.5},
     {"clockUpdate/plugin", 1.2},
     {"RenderSettings/plugin/100", 1.0},
     // The page's cost does not grow with the garage.

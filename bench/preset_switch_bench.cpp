@@ -23,31 +23,33 @@ void changePresetPlugin(benchmark::State& state, bool cycle)
         state.SkipWithError("a call did not switch");
 }
 
-// The mode, the loadout save, the worn preset's number, then the cycle's one
-// candidate and its current name, or the shuffle's one seed from the operating
-// system; the equip and game_count set back to 0.
+// The mode, the loadout save, the number of presets and the worn preset's number,
+// then the cycle's next number, or the shuffle's one seed from the operating system;
+// the pick's preset and its current name (the check of the pick against the game),
+// the equip and game_count set back to 0.
 void changePresetBaseline(benchmark::State& state, bool cycle)
 {
     BenchPlugin bench(int(state.range(0)));
     bench.host().executeCommand(cycle ? "ChangeMode 1" : "ChangeMode 0", false);
     CVarManagerWrapper console(bench.baselineSession());
     GameWrapper game(bench.baselineSession());
-    const int count = int(state.range(0));
     uint64_t before = allocationCount();
     for (auto _ : state) {
         bool cycleMode = console.getCvar("ChangeMode").getBoolValue();
         LoadoutSaveWrapper save = game.GetUserLoadoutSave();
+        const int count = save.GetPresets().Count();
         int worn = save.GetIndex(save.GetEquippedLoadout());
         int pick;
         if (cycleMode) {
             pick = worn + 1 >= count ? 0 : worn + 1;
-            std::string name = save.GetPreset(pick).GetName();
-            benchmark::DoNotOptimize(name.data());
         } else {
             std::random_device source;
             pick = int((uint32_t(worn) + 1 + source() % uint32_t(count - 1)) % uint32_t(count));
         }
-        save.EquipPreset(save.GetPreset(pick));
+        LoadoutSetWrapper preset = save.GetPreset(pick);
+        std::string name = preset.GetName();
+        benchmark::DoNotOptimize(name.data());
+        save.EquipPreset(preset);
         console.getCvar("game_count").setValue(0);
     }
     rotavo_bench::reportAllocations(state, before);

@@ -11,14 +11,15 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 Selection selectionOf(Rotavo& plugin)
 {
-    std::lock_guard lock(plugin.presetMutex);
-    return Selection{plugin.presetNames, plugin.presetEnabled.flags()};
+    return plugin.presets.withLock([](PresetList::View& list) {
+        return Selection{list.names(), list.selection().flags()};
+    });
 }
 
 bool selectionIs(Rotavo& plugin, const Selection& s)
 {
-    std::lock_guard lock(plugin.presetMutex);
-    return plugin.presetNames == s.names && plugin.presetEnabled.flags() == s.flags;
+    return plugin.presets.withLock(
+        [&](PresetList::View& list) { return list.names() == s.names && list.selection().flags() == s.flags; });
 }
 
 namespace {
@@ -39,8 +40,8 @@ bool entriesMatchNames(const Selection& s) { return entriesMatchNames(s.names, s
 
 bool entriesMatchNames(Rotavo& plugin)
 {
-    std::lock_guard lock(plugin.presetMutex);
-    return entriesMatchNames(plugin.presetNames, plugin.presetEnabled.flags());
+    return plugin.presets.withLock(
+        [](PresetList::View& list) { return entriesMatchNames(list.names(), list.selection().flags()); });
 }
 
 std::string encode(const Selection& s)

@@ -12,8 +12,8 @@
 namespace rotavo_fuzz {
 
 struct Selection {
-    std::vector<std::string> names;    // presetNames
-    std::map<std::string, bool> flags; // presetEnabled
+    std::vector<std::string> names;    // the preset list, in garage order
+    std::map<std::string, bool> flags; // the selection
 
     bool operator==(const Selection&) const = default;
 };

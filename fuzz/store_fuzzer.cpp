@@ -206,11 +206,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (before.selection.names.empty())
                 break;
             Rotavo& r = p.rotavo();
-            std::lock_guard lock(r.presetMutex);
-            auto i = in.ConsumeIntegralInRange<size_t>(0, r.presetNames.size() - 1);
-            bool flag = in.ConsumeBool();
-            FUZZ_TRACE("tick " + quoteWord(r.presetNames[i]) + (flag ? " on" : " off"));
-            r.presetEnabled.set(r.presetNames[i], flag);
+            r.presets.withLock([&](PresetList::View& list) {
+                auto i = in.ConsumeIntegralInRange<size_t>(0, list.names().size() - 1);
+                bool flag = in.ConsumeBool();
+                FUZZ_TRACE("tick " + quoteWord(list.names()[i]) + (flag ? " on" : " off"));
+                list.tickAt(i, flag);
+            });
             break;
         }
         }

@@ -74,8 +74,12 @@ void HeadlessPage::frame() { draw(true); }
 
 void HeadlessPage::reopen()
 {
+    // A second away: long enough for the page to count as opened again, as a frame
+    // drawn without it by a host that skips frames is not.
     auto* page = std::exchange(page_, nullptr);
+    frameSeconds_ = 1.0f;
     draw(false);
+    frameSeconds_ = 1.0f / 60.0f;
     page_ = page;
     draw(false);
 }
@@ -84,7 +88,7 @@ void HeadlessPage::draw(bool capture)
 {
     ContextScope scope(ctx_);
     ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60.0f;
+    io.DeltaTime = frameSeconds_;
     io.MousePos = mouse_;
     io.MouseDown[0] = mouseDown_;
     io.KeyCtrl = ctrl_;

@@ -47,8 +47,8 @@ public:
     // Draws no plugin's page until setPage: for a plugin being unloaded, whose
     // page goes with it while the host's context stays.
     void clearPage() { page_ = nullptr; }
-    // The player leaves the page and comes back: one frame without it, then one
-    // with it, without a capture.
+    // The player leaves the page and comes back: one frame of a second without it,
+    // then one with it, without a capture.
     void reopen();
 
     // Draws one frame with the mouse and keys as they are, and captures its text.
@@ -118,6 +118,7 @@ private:
     int keyDown_ = -1;    // a key held over the next frame only
     std::string typed_;   // characters to type in the next frame
 
+    float frameSeconds_ = 1.0f / 60.0f; // the time one frame takes
     bool inPage_ = false;
     std::string captured_;
     bool capturedInPage_ = false;

@@ -70,13 +70,12 @@ void Rotavo::onUnload()
     // The text is encoded under the lock and written after it, as no host call is
     // made while it is held.
     std::string text;
-    bool none;
-    {
-        std::lock_guard lock(presetMutex);
-        none = presetNames.empty();
-        if (!none)
-            text = encodePresetStore();
-    }
+    const bool none = presets.withLock([&](PresetList::View& list) {
+        if (list.names().empty())
+            return true;
+        text = list.storedText();
+        return false;
+    });
     if (!none)
         presetStore.setValue(text);
     forgetUiContext();

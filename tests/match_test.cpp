@@ -1,10 +1,12 @@
 // Match tracking as event sequences: each step is a corvex-sim line, followed by
 // what the host shows afterwards.
 
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../plugin/match/match_clock.h"
 #include "game_events.h"
 #include "script.h"
 #include "support/plugin_fixture.h"
@@ -295,6 +297,18 @@ const QualifyCase kQualifying[] = {
 
 INSTANTIATE_TEST_SUITE_P(Match, Qualifying, ::testing::ValuesIn(kQualifying),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// A match left running long enough reaches the largest count: it stays there rather
+// than overflow to a negative count, which would keep the match from ever counting.
+TEST(MatchClock, CountStopsAtItsLargestValue)
+{
+    constexpr int32_t most = std::numeric_limits<int32_t>::max();
+    const struct {
+        int32_t before, after;
+    } table[] = {{0, 1}, {59, 60}, {60, 61}, {most - 1, most}, {most, most}};
+    for (const auto& row : table)
+        EXPECT_EQ(rotavo::ticksAfterUpdate(row.before), row.after) << row.before;
+}
 
 TEST_F(MatchTest, HooksTheSixEventsInOrder)
 {

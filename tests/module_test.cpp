@@ -130,8 +130,12 @@ TEST_F(EntryPoints, GetPluginAfterDeleteMeCreatesAFreshObject)
 {
     auto* owner = desc->createFn();
     auto* rotavo = static_cast<Rotavo*>(owner->get());
-    rotavo->presetNames = {"Alpha"};
-    rotavo->presetEnabled.set("Alpha", false);
+    // Given a list and a tick, as a load would.
+    rotavo->presets.withLock([](PresetList::View& list) {
+        std::vector<std::string> names{"Alpha"};
+        list.replace(names, "0");
+    });
+    ASSERT_EQ(rotavo->presets.flags(), (PresetSelection::Flags{{"Alpha", false}}));
     std::weak_ptr<CorvexPlugin> old = *owner;
     desc->destroyFn();
     EXPECT_TRUE(old.expired());
@@ -139,8 +143,8 @@ TEST_F(EntryPoints, GetPluginAfterDeleteMeCreatesAFreshObject)
     auto* again = desc->createFn();
     ASSERT_TRUE(*again);
     auto* fresh = static_cast<Rotavo*>(again->get());
-    EXPECT_TRUE(fresh->presetNames.empty());
-    EXPECT_TRUE(fresh->presetEnabled.flags().empty());
+    EXPECT_TRUE(fresh->presets.names().empty());
+    EXPECT_TRUE(fresh->presets.flags().empty());
     EXPECT_FALSE(fresh->consoleManager);
     EXPECT_FALSE(fresh->gameGateway);
 }

@@ -119,8 +119,8 @@ protected:
     std::vector<std::string> unticked()
     {
         std::vector<std::string> out;
-        for (const auto& name : rotavo().presetNames)
-            if (!rotavo().presetEnabled.flags().at(name))
+        for (const auto& name : rotavo().presets.names())
+            if (!rotavo().presets.flags().at(name))
                 out.push_back(name);
         return out;
     }
@@ -233,9 +233,9 @@ TEST_F(PageClipping, KeysAndGamepadReachTheFirstMiddleAndLastOfTenThousand)
         ImRect rect = ImGui::WindowRectRelToAbs(region(), region()->NavRectRel[ImGuiNavLayer_Main]);
         EXPECT_TRUE(region()->InnerClipRect.Contains(rect)) << "line " << line << " is out of view";
         std::string name = "Preset " + std::to_string(line + 1);
-        bool before = rotavo().presetEnabled.flags().at(name);
+        bool before = rotavo().presets.flags().at(name);
         press(ImGuiKey_Space);
-        EXPECT_EQ(rotavo().presetEnabled.flags().at(name), !before) << name;
+        EXPECT_EQ(rotavo().presets.flags().at(name), !before) << name;
     };
 
     click("Preset 1"); // unticks it and puts navigation in the list
@@ -289,7 +289,7 @@ TEST_F(PageClipping, ScrolledAwayNavigationItemToggledFromItsRealFlag)
     ASSERT_GT(region()->Scroll.y, 100.0f); // Preset 1 is out of sight above
 
     press(ImGuiKey_Space);
-    EXPECT_TRUE(rotavo().presetEnabled.flags().at("Preset 1")); // toggled from its real flag, unticked
+    EXPECT_TRUE(rotavo().presets.flags().at("Preset 1")); // toggled from its real flag, unticked
     EXPECT_EQ(unticked(), (std::vector<std::string>{"Preset 2"}));
 }
 
@@ -310,31 +310,6 @@ protected:
         loadGarage(garage_);
     }
 };
-
-// Only a bug changes the list without its change count. A test build then stops at
-// the first line it cannot place, under a filter or not, instead of drawing less.
-TEST_F(PageClipping, ListChangedWithoutItsCountStopsATestBuild)
-{
-#ifdef ROTAVO_ASSERTIONS
-    loadGarage({"Alpha", "Tall\nline", "Charlie"});
-    EXPECT_DEATH(
-        {
-            rotavo().presetNames.clear(); // the tall line's position is past it
-            page().frame();
-        },
-        "broken rule");
-    std::string error;
-    ASSERT_TRUE(page().type("Filter", "a", error)) << error;
-    EXPECT_DEATH(
-        {
-            rotavo().presetNames.pop_back(); // Charlie still shown
-            page().frame();
-        },
-        "broken rule");
-#else
-    GTEST_SKIP() << "built without ROTAVO_ASSERTIONS: the page draws what is sure";
-#endif
-}
 
 TEST_F(TallLines, EveryLineTakesItsOwnClick)
 {

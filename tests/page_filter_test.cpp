@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include "headless_page.h"
 #include "support/page_fixture.h"
 
 namespace {
@@ -197,7 +198,11 @@ TEST_F(PageFilter, NextPresetLineFollowsWhatItComesFrom)
         const char* name;
         const char* line; // nullptr: none
     } steps[] = {
-        {[] {}, "Alpha worn", "Next preset: one of 2 at random"},
+        {[&] {
+             page().frame();
+             host().runGameStep(); // the read the page asked for when first drawn
+         },
+         "Alpha worn", "Next preset: one of 2 at random"},
         {[&] {
              host().equipPreset(3);
              reopenPage();
@@ -396,7 +401,7 @@ TEST_F(PageFilter, NamesWithALineBreakUnderAFilter)
         click(name);
     std::vector<std::string> unticked;
     for (const auto& name : garage)
-        if (!rotavo().presetEnabled.flags().at(name))
+        if (!rotavo().presets.flags().at(name))
             unticked.push_back(name);
     EXPECT_EQ(unticked, shown);
 
@@ -463,7 +468,7 @@ TEST_F(PageFilter, KeyboardReachesTheFilterBoxAndTheList)
     press(ImGuiKey_Space);
     press(ImGuiKey_DownArrow);
     press(ImGuiKey_Space);
-    EXPECT_EQ(rotavo().presetEnabled.flags(),
+    EXPECT_EQ(rotavo().presets.flags(),
               (std::map<std::string, bool>{{"Alpha", false}, {"Alpine", false}, {"Bravo", true}}));
     io().ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
     page().frame();
@@ -488,6 +493,87 @@ TEST_F(PageFilter, DrawingMakesNoGameCall)
     }
 }
 
+// Presets moved in the game raise no event: the page opened again reads the garage,
+// and its line names what the switch then puts on.
+TEST_F(PageFilter, NextPresetLineFollowsPresetsMovedWithoutAnEvent)
+{
+    host().setGarage({"Alpha", "Bravo", "Charlie", "Delta"});
+    load();
+    console("PresetStore 1010");
+    console("ChangeMode 1");
+    host().equipPreset(1);
+    reopenPage();
+    EXPECT_EQ(nextLine(), "Next preset: Charlie");
+    host().movePreset(2, 0); // Charlie, Alpha, Bravo, Delta
+    host().equipPreset(2);   // Bravo, by hand
+    reopenPage();
+    EXPECT_EQ(nextLine(), "Next preset: Charlie");
+    console("ChangePreset");
+    EXPECT_EQ(host().presetNames()[size_t(host().equippedIndex())], "Charlie");
+    EXPECT_EQ(nextLine(), "Next preset: Alpha");
+}
+
+// A host that draws the page twice in each frame.
+class DrawnTwice : public Corvex::Plugin::PluginSettingsWindow {
+public:
+    explicit DrawnTwice(Corvex::Plugin::PluginSettingsWindow& page) : page_(page) {}
+    void RenderSettings() override
+    {
+        page_.RenderSettings();
+        page_.RenderSettings();
+    }
+    std::string GetMenuTitle() override { return page_.GetMenuTitle(); }
+    void SetUiContext(uintptr_t ctx) override { page_.SetUiContext(ctx); }
+
+private:
+    Corvex::Plugin::PluginSettingsWindow& page_;
+};
+
+// A page just opened asks the game thread for one read of the garage, and shows no
+// next-preset line until it has come back. One read is queued at most, however the
+// host draws the page: twice in a frame, or with frames skipped.
+TEST_F(PageFilter, OpenedPageQueuesOneReadOfTheGarageAtATime)
+{
+    host().setGarage({"Alpha", "Bravo", "Charlie"});
+    load();
+    DrawnTwice twice(*plugin().settingsWindow());
+    corvex::sim::HeadlessPage doubled(twice);
+    auto nextShown = [&] {
+        const auto& shown = doubled.last().lines;
+        return std::any_of(shown.begin(), shown.end(), [](const std::string& l) { return l.rfind("Next", 0) == 0; });
+    };
+    doubled.frame();
+    EXPECT_EQ(host().queuedTasks(), 1u) << "drawn twice in its first frame";
+    EXPECT_FALSE(nextShown());
+    doubled.frame();
+    EXPECT_EQ(host().queuedTasks(), 1u);
+    host().runGameStep();
+    doubled.frame();
+    EXPECT_TRUE(nextShown());
+    EXPECT_EQ(host().queuedTasks(), 0u);
+
+    // Drawn in every other frame, as a host that skips frames does: not opened again.
+    for (int i = 0; i < 3; ++i) {
+        doubled.clearPage();
+        doubled.draw(false);
+        doubled.setPage(twice);
+        doubled.frame();
+        EXPECT_TRUE(nextShown()) << i;
+    }
+    EXPECT_EQ(host().queuedTasks(), 0u);
+
+    // Closed and opened again three times before the game thread runs: one read.
+    for (int i = 0; i < 3; ++i) {
+        doubled.reopen();
+        doubled.frame();
+        EXPECT_FALSE(nextShown()) << i;
+    }
+    EXPECT_EQ(host().queuedTasks(), 1u);
+    host().runGameStep();
+    doubled.frame();
+    EXPECT_TRUE(nextShown());
+}
+
 // A preset put on by hand raises no event: the line shows it once the page is opened
 // again, and the game thread has run the read the page asked for.
 TEST_F(PageFilter, PresetEquippedByHandShowsAfterThePageIsOpenedAgain)
@@ -496,8 +582,9 @@ TEST_F(PageFilter, PresetEquippedByHandShowsAfterThePageIsOpenedAgain)
     load();
     console("PresetStore 1110");
     console("ChangeMode 1");
-    EXPECT_EQ(nextLine(), "Next preset: Bravo");
+    EXPECT_EQ(nextLine(), "") << "shown before the game thread has read the garage";
     host().runGameStep(); // the read the page asked for when first drawn
+    EXPECT_EQ(nextLine(), "Next preset: Bravo");
     const struct {
         int worn;
         const char* line;

@@ -100,6 +100,8 @@ TEST_P(PageStress, DrawingPassBesideTheGameThread)
             if (page.click(labels[i % std::size(labels)], error))
                 ++clicksTaken;
             page.frame();
+            if (i % 7 == 0)
+                page.reopen(); // the game thread then reads the garage for it
         }
         drawing = false;
     });
@@ -113,7 +115,8 @@ TEST_P(PageStress, DrawingPassBesideTheGameThread)
             host().setGarage(garages[steps % std::size(garages)]);
             host().raiseEvent(events::kAddListeners);
             break;
-        case 1: // a switch on request
+        case 1: // presets moved with no event, then a switch on request, which reads them
+            host().movePreset(0, host().presetCount() - 1);
             console("ChangePreset");
             break;
         case 2: // a stored selection arrives
@@ -139,16 +142,17 @@ TEST_P(PageStress, DrawingPassBesideTheGameThread)
     EXPECT_GT(clicksTaken.load(), kClicks / 2);
     EXPECT_GT(steps, 6);
     // The two structures still agree: one entry for each listed name, no other.
-    std::set<std::string> names(rotavo().presetNames.begin(), rotavo().presetNames.end());
+    const std::vector<std::string> list = rotavo().presets.names();
+    std::set<std::string> names(list.begin(), list.end());
     std::set<std::string> keys;
-    for (const auto& [name, flag] : rotavo().presetEnabled.flags())
+    for (const auto& [name, flag] : rotavo().presets.flags())
         keys.insert(name);
     EXPECT_EQ(keys, names);
 }
 
 // Cycle mode with several presets ticked: the drawing pass ticks and unticks boxes and
-// presses Check All while the game thread switches, each switch's lap asking the game
-// for names and the selection whether each is ticked.
+// presses Check All while the game thread switches, each switch checking its pick
+// against the game's name for it and the selection whether that name is ticked.
 TEST_P(PageStress, CycleBesideClicksOnTheTicks)
 {
     Watchdog watchdog(kWatchdogLimit);
@@ -185,7 +189,7 @@ TEST_P(PageStress, CycleBesideClicksOnTheTicks)
 
     EXPECT_GT(clicksTaken.load(), kClicks / 2);
     EXPECT_GT(host().equipCount(), equipsBefore);
-    EXPECT_EQ(rotavo().presetNames, garage);
+    EXPECT_EQ(rotavo().presets.names(), garage);
 }
 
 // The list as a frame showed it under the filter box: the names of its lines, or

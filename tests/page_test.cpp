@@ -31,7 +31,7 @@ TEST_F(PageTest, DrawsEveryStepInOrderInTheHostsWindow)
 {
     host().setGarage({"Alpha", "Bravo", "Charlie"});
     load();
-    page().frame();
+    openPage();
 
     std::vector<std::string> want = kTopOfPage;
     want.insert(want.begin() + 7, "Next preset: one of 2 at random"); // Alpha is worn
@@ -187,7 +187,7 @@ TEST_F(PageTest, EqualNamesShareOneEntry)
     page().frame();
     auto shown = lines();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "[ ] Alpha"), 2);
-    EXPECT_EQ(rotavo().presetEnabled.flags(), (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", true}}));
+    EXPECT_EQ(rotavo().presets.flags(), (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", true}}));
 
     // The page keeps the selection in memory; PresetStore gets it at unload.
     EXPECT_EQ(*storeWrites, 0);
@@ -211,7 +211,7 @@ TEST_F(PageTest, ThePageDrawsThePluginLoadedAgainInTheSameContext)
     auto shown = lines();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "[ ] Alpha"), 1); // the kept tick
     click("Alpha");
-    EXPECT_TRUE(rotavo().presetEnabled.flags().at("Alpha"));
+    EXPECT_TRUE(rotavo().presets.flags().at("Alpha"));
 }
 
 // Only the empty name needs a label of its own: a name of one character is its label.
@@ -222,7 +222,7 @@ TEST_F(PageTest, OneCharacterNameIsItsCheckBoxLabel)
     page().frame();
     EXPECT_THAT(lines(), ::testing::Contains("[x] Z"));
     click("Z");
-    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Z"));
+    EXPECT_FALSE(rotavo().presets.flags().at("Z"));
 }
 
 TEST_F(PageTest, EqualNamesFarApartAreOneCheckBox)
@@ -234,33 +234,26 @@ TEST_F(PageTest, EqualNamesFarApartAreOneCheckBox)
     host().setGarage(garage);
     load();
     click("Alpha");
-    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Alpha"));
+    EXPECT_FALSE(rotavo().presets.flags().at("Alpha"));
     click("Alpha");
-    EXPECT_TRUE(rotavo().presetEnabled.flags().at("Alpha"));
+    EXPECT_TRUE(rotavo().presets.flags().at("Alpha"));
 }
 
+// The list holds an entry for each of its names and no other, so the buttons set
+// exactly the listed names, also when the game has others the list has not read.
 TEST_F(PageTest, CheckAllAndUncheckAllTouchOnlyTheListedNames)
 {
     host().setGarage({"Alpha", "Bravo", "Charlie"});
     load();
-    auto& selection = rotavo().presetEnabled;
-    selection.edit([](auto& flags) {
-        flags["Alpha"] = false;
-        flags.erase("Bravo");
-        flags["Ghost"] = false; // a name the list does not hold
-    });
+    console("PresetStore 010");
+    host().addPreset("Ghost"); // no event: the list has not read it
 
     click("Check All");
-    EXPECT_EQ(selection.flags(),
-              (std::map<std::string, bool>{{"Alpha", true}, {"Bravo", true}, {"Charlie", true}, {"Ghost", false}}));
-
-    selection.edit([](auto& flags) {
-        flags["Ghost"] = true;
-        flags.erase("Charlie");
-    });
+    EXPECT_EQ(rotavo().presets.flags(),
+              (std::map<std::string, bool>{{"Alpha", true}, {"Bravo", true}, {"Charlie", true}}));
     click("Uncheck All");
-    EXPECT_EQ(selection.flags(),
-              (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", false}, {"Charlie", false}, {"Ghost", true}}));
+    EXPECT_EQ(rotavo().presets.flags(),
+              (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", false}, {"Charlie", false}}));
 }
 
 TEST_F(PageTest, GameRangeOutsideTheSliderIsShownUnchanged)
@@ -321,7 +314,7 @@ TEST_F(PageTest, ProgressLineSaysHowFarTheNextSwitchIs)
         {1, 0, 0, 0, "Every map load switches the preset", 1.0f},
         {1, 1, 0, -2, "Every map load switches the preset", 1.0f}, // the lock does not stop these
     };
-    host().setGarage({"Alpha"});
+    host().setGarage({"Alpha", "Bravo"});
     load();
     ImRect slider = locate("Number of Games");
     for (const auto& row : table) {
@@ -345,6 +338,81 @@ TEST_F(PageTest, ProgressLineSaysHowFarTheNextSwitchIs)
     // The bar reads, it writes nothing.
     EXPECT_EQ(cvarInt("game_count"), 0);
     EXPECT_EQ(cvarInt("game_range"), -2);
+}
+
+// With one preset ticked or none, the progress line says what the warning says: a due
+// switch puts that one on, or nothing.
+TEST_F(PageTest, ProgressLineAgreesWithTheWarningWithOneTickOrNone)
+{
+    const struct {
+        const char* ticks;
+        int count, range;
+        const char* progress;
+        const char* warning; // nullptr: none
+    } table[] = {
+        {"000", 3, 3, "3 of 3 matches: nothing is ticked to put on", "No preset is ticked: nothing will be switched"},
+        {"000", 0, 0, "Every map load would switch, but nothing is ticked",
+         "No preset is ticked: nothing will be switched"},
+        {"000", 1, 3, "1 of 3 matches", "No preset is ticked: nothing will be switched"},
+        {"010", 5, 3, "5 of 3 matches: the next map load puts on the one ticked preset",
+         "Only one preset is ticked: each switch puts on Bravo"},
+        {"010", 0, -1, "Every map load puts on the one ticked preset",
+         "Only one preset is ticked: each switch puts on Bravo"},
+        {"110", 3, 3, "3 of 3 matches: the next map load switches", nullptr},
+        {"110", 0, 0, "Every map load switches the preset", nullptr},
+    };
+    host().setGarage({"Alpha", "Bravo", "Charlie"});
+    load();
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.progress);
+        console(std::string("PresetStore ") + row.ticks);
+        console("game_range " + std::to_string(row.range));
+        console("game_count " + std::to_string(row.count));
+        page().frame();
+        auto shown = lines();
+        auto sliderLine =
+            std::find(shown.begin(), shown.end(), "{ " + std::to_string(row.range) + " } Number of Games");
+        ASSERT_NE(sliderLine, shown.end());
+        EXPECT_EQ(*(sliderLine + 1), row.progress);
+        const bool warned = std::any_of(shown.begin(), shown.end(), [](const std::string& l) {
+            return l.rfind("No preset", 0) == 0 || l.rfind("Only", 0) == 0;
+        });
+        EXPECT_EQ(warned, row.warning != nullptr);
+        if (row.warning) {
+            EXPECT_THAT(shown, testing::Contains(row.warning));
+        }
+    }
+}
+
+// Between the lines above and below it, the separator has two spacings on each side.
+TEST_F(PageTest, SeparatorHasTwoSpacingsAboveAndTwoBelow)
+{
+    host().setGarage({"Alpha", "Bravo"});
+    load();
+    page().frame(); // no next-preset line yet: the progress bar is right above
+    ImRect slider = locate("Number of Games");
+    ImRect filter = locate("Filter");
+    page().frame();
+    ImGui::SetCurrentContext(page().context());
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImU32 border = ImGui::GetColorU32(ImGuiCol_Separator);
+    const ImU32 frame = ImGui::GetColorU32(ImGuiCol_FrameBg);
+    float separator = FLT_MAX, barBottom = -FLT_MAX;
+    for (const ImDrawVert& v : page().pageWindow()->DrawList->VtxBuffer)
+        if (v.col == border && v.pos.y > slider.Max.y && v.pos.y < filter.Min.y)
+            separator = std::min(separator, v.pos.y);
+    for (const ImDrawVert& v : page().pageWindow()->DrawList->VtxBuffer)
+        if (v.col == frame && v.pos.y > slider.Max.y && v.pos.y < separator)
+            barBottom = std::max(barBottom, v.pos.y);
+    ASSERT_LT(separator, FLT_MAX);
+    ASSERT_GT(barBottom, slider.Max.y);
+    const float s = style.ItemSpacing.y;
+    ASSERT_GE(s, 4.0f); // a spacing fewer must show beyond the edges' anti-aliasing
+    // The bar's own spacing, then two: each advances by the spacing between items.
+    EXPECT_NEAR(separator - barBottom, 3 * s, 1.5f);
+    // The separator's line of 1, its spacing and two more, then two lines of text
+    // ("Select the checkboxes..." and the count) above the filter box.
+    EXPECT_NEAR(filter.Min.y - separator, 1 + 3 * s + 2 * (ImGui::GetTextLineHeight() + s), 1.5f);
 }
 
 TEST_F(PageTest, ProgressLineFollowsTheCountAndShowsItsTooltip)
@@ -373,7 +441,7 @@ TEST_F(PageTest, MissingGameCountLeavesOutOnlyTheProgressLine)
     host().setGarage({"Alpha"});
     load();
     host().removeCvar("game_count");
-    page().frame();
+    openPage();
     std::vector<std::string> want = kTopOfPage;
     want[6] = "Next preset: Alpha"; // in place of "0 of 3 matches"
     want.insert(want.end(),
@@ -381,7 +449,7 @@ TEST_F(PageTest, MissingGameCountLeavesOutOnlyTheProgressLine)
                  "[x] Alpha", "[ Check All ] [ Uncheck All ]"});
     EXPECT_EQ(lines(), want);
     click("Alpha");
-    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Alpha"));
+    EXPECT_FALSE(rotavo().presets.flags().at("Alpha"));
 }
 
 TEST_F(PageTest, SliderTextEntryIsWrittenWithoutClamping)
@@ -479,7 +547,7 @@ TEST_F(PageTest, EmptyListDrawsAnEmptyRegion)
 
     click("Check All");
     click("Uncheck All");
-    EXPECT_TRUE(rotavo().presetEnabled.flags().empty());
+    EXPECT_TRUE(rotavo().presets.flags().empty());
 }
 
 TEST_F(PageTest, LongListScrollsInsideTheRegion)
@@ -491,7 +559,7 @@ TEST_F(PageTest, LongListScrollsInsideTheRegion)
     load();
 
     click("Preset 39");
-    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Preset 39"));
+    EXPECT_FALSE(rotavo().presets.flags().at("Preset 39"));
     ImGuiWindow* region = page().presetMenuWindow();
     ASSERT_NE(region, nullptr);
     EXPECT_GT(region->Scroll.y, 0.0f);
@@ -507,7 +575,7 @@ TEST_F(PageTest, LongListScrollsInsideTheRegion)
     EXPECT_GE(buttons.Min.y, region->Rect().Max.y);
 
     click("Preset 0");
-    EXPECT_FALSE(rotavo().presetEnabled.flags().at("Preset 0"));
+    EXPECT_FALSE(rotavo().presets.flags().at("Preset 0"));
     EXPECT_LT(region->Scroll.y, 20.0f);
 }
 

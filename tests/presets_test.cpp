@@ -566,9 +566,9 @@ TEST_F(PresetTest, ReportedWornNumberOutsideListCycleStartsAtFirst)
 }
 
 // The game has a fifth preset the list lacks (added without AddListeners), named
-// like a ticked one. The cycle still runs over the list's numbers: past its last,
-// or from a worn number the game reports outside it, the next is 0.
-TEST_F(PresetTest, CycleRunsOverTheListWhenTheGameHasMore)
+// like a ticked one. The cycle runs over the game's numbers, the fifth included: it
+// is ticked by its name. From a worn number the game reports outside it, the next is 0.
+TEST_F(PresetTest, CycleRunsOverTheGarageWhenTheGameHasMore)
 {
     start(kFour, "1010");
     console("ChangeMode 1");
@@ -579,7 +579,7 @@ TEST_F(PresetTest, CycleRunsOverTheListWhenTheGameHasMore)
         int picked;
     };
     const Case cases[] = {
-        {3, {}, 0}, {4, {}, 0}, {1, {}, 2}, {3, 6, 0}, {3, -1, 0}, {3, -3, 0},
+        {3, {}, 4}, {4, {}, 0}, {1, {}, 2}, {3, 6, 0}, {3, -1, 0}, {3, -3, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("worn " + std::to_string(c.worn) + " reported " + std::to_string(c.reported.value_or(c.worn)));
@@ -667,18 +667,20 @@ TEST_P(FewerInGame, MissingNumberIsNeverEquipped)
 
 const FewerCase kFewer[] = {
     {"cycle_skips_missing_number", "1101", true, 1, 0, 1, "0"},
-    {"cycle_finds_before_missing", "0101", true, 0, 1, 1, "0"},
-    // Only Delta is another ticked name: one lap, then the worn preset again.
-    {"cycle_lap_equips_worn_again", "1001", true, 0, 0, 1, "0"},
-    // The shuffle can only draw Delta: nothing to equip, nothing changes.
-    {"shuffle_only_missing_pick", "1001", false, 0, 0, 0, "5"},
+    // Bravo is the one ticked name left in the game: it is put on as the one ticked
+    // preset, which leaves the count.
+    {"cycle_finds_before_missing", "0101", true, 0, 1, 1, "5"},
+    // Alpha is the one ticked name left: put on again, whatever is worn.
+    {"cycle_lap_equips_worn_again", "1001", true, 0, 0, 1, "5"},
+    {"shuffle_only_missing_pick", "1001", false, 0, 0, 1, "5"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Presets, FewerInGame, ::testing::ValuesIn(kFewer),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// Names changed in the game while the rebuild was refused: the cycle asks the game
-// for each name, finds no ticked one and equips the worn preset again.
+// Names changed in the game while the rebuild was refused: the switch reads the
+// game's names, finds Alpha the one ticked name left, and puts it on again as the one
+// ticked preset, which leaves the count as it is.
 TEST_F(PresetTest, CycleAfterRenameWithoutRebuild)
 {
     start(kFour, "1010");
@@ -690,12 +692,12 @@ TEST_F(PresetTest, CycleAfterRenameWithoutRebuild)
     console("ChangePreset");
     EXPECT_EQ(worn(), 0);
     EXPECT_EQ(equips(), 1);
-    EXPECT_EQ(cvar("game_count"), "0");
+    EXPECT_EQ(cvar("game_count"), "5");
 }
 
 // The game renamed Alpha and added two presets, one of them named Alpha, while the
-// rebuild was refused; the worn preset sits past the plugin's list. The cycle runs
-// over the list's numbers, from 0, and asks the game for each name.
+// rebuild was refused; the worn preset sits past the plugin's list. The switch goes
+// by the game's names: after Echo comes the new Alpha, ticked by its name.
 TEST_F(PresetTest, CycleWithAStaleListAsksTheGameForEachName)
 {
     start(kFour, "1010");
@@ -708,7 +710,7 @@ TEST_F(PresetTest, CycleWithAStaleListAsksTheGameForEachName)
     raise("rename"); // refused while ready
     wear(4);
     console("ChangePreset");
-    EXPECT_EQ(worn(), 2); // Charlie: Zulu is not ticked, and the new Alpha lies past the list
+    EXPECT_EQ(worn(), 5); // not Zulu, whose name is not ticked
     EXPECT_EQ(equips(), 1);
     EXPECT_EQ(cvar("game_count"), "0");
 }
@@ -729,6 +731,41 @@ TEST_F(PresetTest, OneTickedPresetGoneFromTheGamePutsNothingOn)
         EXPECT_EQ(equips(), 0);
         EXPECT_EQ(cvar("game_count"), "5");
         unload();
+    }
+}
+
+// The garage is Alpha, Bravo, Charlie, with Alpha and Bravo ticked and Bravo worn.
+// Alpha is removed in the game with no event, so Charlie now has Bravo's old number:
+// the switch must not put Charlie on, unticked. Bravo is the one ticked preset left.
+// Likewise when presets move, or a ticked one is added, without an event.
+TEST_F(PresetTest, SwitchPutsOnOnlyPresetsTickedInTheGarageAsItIsNow)
+{
+    const struct {
+        const char* name;
+        const char* ticks;
+        std::function<void(Host&)> edit;
+        std::set<std::string> allowed; // the ticked names the game still has
+    } table[] = {
+        {"first removed", "110", [](Host& h) { h.removePreset(0); }, {"Bravo"}},
+        {"ticked moved to the end", "110", [](Host& h) { h.movePreset(0, 2); }, {"Alpha", "Bravo"}},
+        {"unticked moved first", "011", [](Host& h) { h.movePreset(2, 0); }, {"Bravo", "Charlie"}},
+        {"two moved", "1010", [](Host& h) { h.movePreset(3, 0); }, {"Alpha", "Charlie"}},
+    };
+    for (bool cycle : {false, true}) {
+        for (const auto& row : table) {
+            SCOPED_TRACE(std::string(row.name) + (cycle ? ", cycle" : ", shuffle"));
+            start(std::string(row.ticks).size() == 4 ? kFour : Names{"Alpha", "Bravo", "Charlie"}, row.ticks);
+            console(std::string("ChangeMode ") + (cycle ? "1" : "0"));
+            wear(1);
+            row.edit(host());
+            for (int i = 0; i < (cycle ? 1 : 40); ++i) {
+                const int from = host().equippedIndex();
+                console("ChangePreset");
+                const std::string put = host().presetNames()[size_t(worn())];
+                EXPECT_TRUE(row.allowed.count(put)) << put << " put on from " << from;
+            }
+            unload();
+        }
     }
 }
 

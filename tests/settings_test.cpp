@@ -97,7 +97,7 @@ TEST_F(Settings, SettingTheStoreRereadsTheSelectionAtOnce)
     host().setGarage({"Alpha", "Bravo", "Charlie"});
     load();
     console("PresetStore 010");
-    EXPECT_EQ(rotavo().presetEnabled.flags(),
+    EXPECT_EQ(rotavo().presets.flags(),
               (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", true}, {"Charlie", false}}));
     EXPECT_EQ(cvar("PresetStore"), "010");
 }

@@ -77,13 +77,26 @@ TEST(ReferenceMt, MatchesPublishedOutputs)
     EXPECT_EQ(mt.next(), 4123659995u); // the 10000th output
 }
 
+// The shuffle's generator gives the outputs of the standard one from the same seed,
+// also past those it works out from the seeded state alone (227).
+TEST(SeededMt19937, GivesTheOutputsOfTheStandardGenerator)
+{
+    const uint32_t seeds[] = {0u, 1u, 42u, 5489u, 123456789u, 0x80000000u, 0xFFFFFFFFu};
+    for (uint32_t seed : seeds) {
+        rotavo::SeededMt19937 lazy(seed);
+        ReferenceMt mt(seed);
+        for (int k = 0; k < 1500; ++k)
+            ASSERT_EQ(lazy(), mt.next()) << "seed " << seed << " output " << k;
+    }
+}
+
 TEST(DrawIndex, MatchesReferenceForFixedSeeds)
 {
     const uint32_t seeds[] = {0u, 1u, 42u, 5489u, 123456789u, 0xFFFFFFFFu};
     const uint32_t sizes[] = {1u, 2u, 3u, 4u, 7u, 10u, 1000u, 0x80000001u, 0xFFFFFFFFu};
     for (uint32_t seed : seeds) {
         for (uint32_t n : sizes) {
-            std::mt19937 generator(seed);
+            rotavo::SeededMt19937 generator(seed);
             ReferenceMt mt(seed);
             // Twenty draws in a row from one generator: each must also use up exactly
             // the outputs the reference uses, or the later ones drift apart.

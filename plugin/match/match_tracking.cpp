@@ -5,6 +5,7 @@
 #include "../Rotavo.h"
 #include "../module_state.h"
 #include "../names.h"
+#include "match_clock.h"
 
 bool serverReady = false;
 bool mapLoading = false;
@@ -34,7 +35,7 @@ void Rotavo::loadHooks()
     gw.HookEvent("Function QVGame.LoadingScreen_QV.HandlePreLoadMap", [this](std::string) { checkGameCount(); });
     gw.HookEvent("Function QVGame.LoadingScreen_QV.HandlePostLoadMap", [this](std::string) {
         mapLoading = false;
-        storeWornPreset();
+        noteWornPreset();
     });
     gw.HookEvent("Function QVGame.LoadoutSet_QV.AddListeners", [this](std::string) { updatePresetList(); });
     gw.HookEvent("Function QVGame.ProfileLoadoutSave_QV.RenamePreset", [this](std::string) { updatePresetList(); });
@@ -54,8 +55,7 @@ void Rotavo::countMatchTime()
     bool qualifies = gameGateway->IsInOnlineGame() || (gameGateway->IsInGame() && !excludedOffline(playlistId));
     if (!qualifies)
         return;
-    if (timeTicks < std::numeric_limits<int32_t>::max())
-        ++timeTicks;
+    timeTicks = rotavo::ticksAfterUpdate(timeTicks);
     if (timeTicks >= kTicksPerGame && countArmed) {
         int count = gameCount.getIntValue();
         if (count < std::numeric_limits<int>::max())

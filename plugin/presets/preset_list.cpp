@@ -1,13 +1,11 @@
-// The preset list and the stored selection: one digit per preset, in garage order.
+// The preset list and the selection beside it, kept in step under one lock.
+
+#include "preset_list.h"
 
 #include <algorithm>
 #include <numeric>
-#include <string_view>
-#include <thread>
 
-#include "../Rotavo.h"
-#include "../module_state.h"
-#include "../names.h"
+#include "../checks.h"
 
 namespace {
 
@@ -17,9 +15,9 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // is not a digit, the text says nothing and a preset counts as ticked.
 struct StoredFlags {
     std::string_view text;
-    size_t digits; // length of the leading run of digits
+    size_t digits = 0; // length of the leading run of digits
 
-    explicit StoredFlags(std::string_view t) : text(t), digits(0)
+    explicit StoredFlags(std::string_view t) : text(t)
     {
         while (digits < text.size() && isDigit(text[digits]))
             ++digits;
@@ -29,85 +27,171 @@ struct StoredFlags {
 
 } // namespace
 
-void Rotavo::updatePresetList()
+void findTicked(const std::vector<std::string>& names, const std::vector<uint32_t>& byName,
+                const PresetSelection& selection, TickedPresets& out, std::vector<uint8_t>& mark)
 {
-    if (serverReady || mapLoading)
+    out.inGarageOrder.clear();
+    out.firstsByName.clear();
+    out.known = ROTAVO_INVARIANT(byName.size() == names.size());
+    if (!out.known)
         return;
-    // Everything the host says is gathered first: no host call is made while the
-    // lock is held, as a host may hold its own lock while it draws this page.
-    LoadoutSaveWrapper save = gameGateway->GetUserLoadoutSave();
-    if (!save)
-        return; // the profile is not there yet: keep what we have
-    ArrayWrapper<LoadoutSetWrapper> presets = save.GetPresets();
-    std::vector<std::string> names;
-    const int count = presets.Count();
-    names.reserve(size_t(std::max(count, 0)));
-    // The positions of names holding a line break: their lines on the page are taller.
-    std::vector<uint32_t> withLineBreak;
-    for (int i = 0; i < count; ++i) {
-        names.push_back(presets.Get(i).GetName());
-        if (names.back().find('\n') != std::string::npos)
-            withLineBreak.push_back(uint32_t(i));
+    // The selection walked once beside the names in name order; each ticked name's
+    // numbers are marked, then gathered in garage order.
+    const auto& flags = selection.flags();
+    auto entry = flags.begin();
+    mark.assign(names.size(), 0);
+    for (size_t first = 0; first < byName.size();) {
+        const std::string& name = names[byName[first]];
+        size_t end = first + 1;
+        while (end < byName.size() && names[byName[end]] == name)
+            ++end;
+        while (entry != flags.end() && entry->first < name)
+            ++entry;
+        if (entry != flags.end() && entry->first == name && entry->second) {
+            out.firstsByName.push_back(int(byName[first]));
+            mark[byName[first]] = 2;
+            for (size_t k = first + 1; k < end; ++k)
+                mark[byName[k]] = 1;
+        }
+        first = end;
     }
+    for (size_t i = 0; i < mark.size(); ++i)
+        if (mark[i] != 0)
+            out.inGarageOrder.push_back(rotavo::TickedPreset{int(i), mark[i] == 2});
+}
 
-    // The first list after an empty one (a start before the garage had loaded)
-    // takes its ticks from the stored text, which holds the kept selection. Only
-    // this thread changes presetNames, so it stays empty until the lock below.
-    bool firstList;
+namespace {
+
+// Name order, byte-wise as the selection orders its keys, then garage order.
+struct ByName {
+    const std::vector<std::string>& names;
+    bool operator()(uint32_t a, uint32_t b) const
     {
-        std::lock_guard lock(presetMutex);
-        firstList = presetNames.empty();
+        int c = names[a].compare(names[b]);
+        return c != 0 ? c < 0 : a < b;
     }
-    std::string stored;
-    if (firstList)
-        stored = consoleManager->getCvar(rotavo::kPresetStoreVar).getStringValue();
-    StoredFlags storedFlags(stored);
+};
 
-    const int worn = save.GetIndex(save.GetEquippedLoadout());
+void sortByName(const std::vector<std::string>& names, std::vector<uint32_t>& order)
+{
+    order.resize(names.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), ByName{names});
+}
 
-    std::unique_lock lock(presetMutex);
-    wornKnown = true;
-    wornPreset = worn;
-    presetNames.swap(names);
-    presetNamesWithLineBreak.swap(withLineBreak);
-    ++presetListChanges;
+} // namespace
+
+std::vector<uint32_t> nameOrder(const std::vector<std::string>& names)
+{
+    std::vector<uint32_t> order;
+    sortByName(names, order);
+    return order;
+}
+
+const TickedPresets& PresetList::View::ticked()
+{
+    PresetList& l = list_;
+    if (l.tickedAtList_ != l.listVersion_ || l.tickedAtSelection_ != l.selection_.version()) {
+        findTicked(l.names_, l.byName_, l.selection_, l.ticked_, l.tickedMark_);
+        l.tickedAtList_ = l.listVersion_;
+        l.tickedAtSelection_ = l.selection_.version();
+    }
+    return l.ticked_;
+}
+
+bool PresetList::View::hasAt(int position, std::string_view name) const
+{
+    return position >= 0 && size_t(position) < list_.names_.size() && list_.names_[size_t(position)] == name;
+}
+
+void PresetList::View::tickAt(size_t position, bool flag)
+{
+    if (ROTAVO_INVARIANT(position < list_.names_.size()))
+        list_.selection_.set(list_.names_[position], flag);
+}
+
+void PresetList::View::tickAll(bool flag)
+{
+    list_.selection_.edit([&](PresetSelection::Flags& flags) {
+        for (const auto& name : list_.names_)
+            flags.insert_or_assign(name, flag);
+    });
+}
+
+void PresetList::View::applyStoredText(std::string_view text)
+{
+    const size_t k = std::min(text.size(), list_.names_.size());
+    for (size_t i = 0; i < k; ++i) {
+        if (!isDigit(text[i]))
+            break;
+        list_.selection_.set(list_.names_[i], text[i] != '0');
+    }
+}
+
+void PresetList::View::selectFromStoredText(std::string_view text)
+{
+    StoredFlags flags(text);
+    list_.selection_.edit([&](PresetSelection::Flags& entries) {
+        entries.clear();
+        for (size_t i = 0; i < list_.names_.size(); ++i)
+            entries.insert_or_assign(list_.names_[i], flags.at(i));
+    });
+}
+
+std::string PresetList::View::storedText() const
+{
+    std::string text;
+    text.reserve(list_.names_.size());
+    for (const auto& name : list_.names_) {
+        auto it = list_.selection_.flags().find(name);
+        text += it == list_.selection_.flags().end() || it->second ? '1' : '0';
+    }
+    return text;
+}
+
+std::string PresetList::View::replace(std::vector<std::string>& names, std::string_view stored)
+{
+    PresetList& l = list_;
+    const bool firstList = l.names_.empty();
+    const StoredFlags storedFlags(firstList ? stored : std::string_view());
+    l.names_.swap(names);
+    ++l.listVersion_;
+    l.withLineBreak_.clear();
+    for (size_t i = 0; i < l.names_.size(); ++i)
+        if (l.names_[i].find('\n') != std::string::npos)
+            l.withLineBreak_.push_back(uint32_t(i));
 
     // Positions in name order (byte-wise, as the map orders its keys), then in garage
     // order, so the map is walked once beside them instead of looked up per name; the
-    // result is that of looking each name up in turn. The last call's order is kept
-    // and used again when it still sorts the list, as it does while the garage stays.
-    auto before = [&](uint32_t a, uint32_t b) {
-        int c = presetNames[a].compare(presetNames[b]);
-        return c != 0 ? c < 0 : a < b;
-    };
-    std::vector<uint32_t>& order = presetNameOrder;
-    if (order.size() != presetNames.size() || !std::is_sorted(order.begin(), order.end(), before)) {
-        order.resize(presetNames.size());
-        std::iota(order.begin(), order.end(), 0u);
-        std::sort(order.begin(), order.end(), before);
-    }
+    // result is that of looking each name up in turn. The last order is kept and used
+    // again when it still sorts the list, as it does while the garage stays.
+    // Positions in name order, so the selection is walked once beside them instead of
+    // looked up per name. The last order is used again while it still sorts the list,
+    // as it does while the garage stays.
+    const std::vector<std::string>& list = l.names_;
+    std::vector<uint32_t>& order = l.byName_;
+    if (order.size() != list.size() || !std::is_sorted(order.begin(), order.end(), ByName{list}))
+        sortByName(list, order);
 
-    std::string text(presetNames.size(), '1'); // what encodePresetStore gives afterwards
-    presetEnabled.edit([&](PresetSelection::Flags& flags) {
+    std::string text(list.size(), '1');
+    l.selection_.edit([&](PresetSelection::Flags& flags) {
+        if (firstList && !ROTAVO_INVARIANT(flags.empty()))
+            flags.clear(); // an entry without a name in the list: the kept ticks decide
         auto entry = flags.begin();
         for (size_t first = 0; first < order.size();) {
-            const std::string& name = presetNames[order[first]];
+            const std::string& name = list[order[first]];
             size_t end = first + 1;
-            while (end < order.size() && presetNames[order[end]] == name)
+            while (end < order.size() && list[order[end]] == name)
                 ++end;
             // Entries whose names sort before this one are gone from the garage.
             while (entry != flags.end() && entry->first < name)
                 entry = flags.erase(entry);
-            bool exists = entry != flags.end() && entry->first == name;
             if (firstList) {
-                // Stored digits apply as loadPresetStore applies them: a later position of a
-                // repeated name wins, so the kept text means the same whenever the garage loads.
-                bool flag = storedFlags.at(order[end - 1]);
-                if (exists)
-                    entry->second = flag;
-                else
-                    entry = flags.emplace_hint(entry, name, flag);
-            } else if (!exists) {
+                // Stored digits apply as applyStoredText applies them: a later position of
+                // a repeated name wins, so the kept text means the same whenever the garage
+                // loads. An empty list has no entries, so each name is new here.
+                entry = flags.emplace_hint(entry, name, storedFlags.at(order[end - 1]));
+            } else if (entry == flags.end() || entry->first != name) {
                 entry = flags.emplace_hint(entry, name, true); // a new name comes in ticked
             }
             for (size_t k = first; k < end; ++k)
@@ -117,57 +201,19 @@ void Rotavo::updatePresetList()
         }
         flags.erase(entry, flags.end());
     });
-
-    // An empty list means the garage has not loaded: the kept text stays.
-    if (presetNames.empty())
-        return;
-    // The write below runs our own change callback, which must not apply this
-    // text: the page may tick a box between here and there, and the text would
-    // take the tick back. Marked under the lock, for this thread only.
-    storeTextBeingWritten = &text;
-    storeTextWriter = std::this_thread::get_id();
-    lock.unlock();
-
-    consoleManager->getCvar(rotavo::kPresetStoreVar).setValue(text);
-    lock.lock();
-    storeTextBeingWritten = nullptr;
-}
-
-std::string Rotavo::encodePresetStore() const
-{
-    std::string text;
-    text.reserve(presetNames.size());
-    for (const auto& name : presetNames) {
-        auto it = presetEnabled.flags().find(name);
-        text += (it == presetEnabled.flags().end() || it->second) ? '1' : '0';
-    }
     return text;
 }
 
-void Rotavo::loadPresetStore(CVarWrapper cvar)
+void PresetList::View::beginStoreWrite(const std::string& text)
 {
-    std::string text = cvar.getStringValue();
-    std::lock_guard lock(presetMutex);
-    // The text updatePresetList is writing encodes the selection as it stood: applying
-    // it would change nothing, or take back a tick the page made since.
-    if (storeTextBeingWritten && storeTextWriter == std::this_thread::get_id() && text == *storeTextBeingWritten)
-        return;
-    size_t k = std::min(text.size(), presetNames.size());
-    for (size_t i = 0; i < k; ++i) {
-        if (!isDigit(text[i]))
-            break;
-        presetEnabled.set(presetNames[i], text[i] != '0');
-    }
+    list_.storeTextBeingWritten_ = &text;
+    list_.storeTextWriter_ = std::this_thread::get_id();
 }
 
-void Rotavo::reloadPresetStore()
+void PresetList::View::endStoreWrite() { list_.storeTextBeingWritten_ = nullptr; }
+
+bool PresetList::View::thisThreadWrites(std::string_view text) const
 {
-    std::string text = consoleManager->getCvar(rotavo::kPresetStoreVar).getStringValue();
-    StoredFlags flags(text);
-    std::lock_guard lock(presetMutex);
-    presetEnabled.edit([&](PresetSelection::Flags& entries) {
-        entries.clear();
-        for (size_t i = 0; i < presetNames.size(); ++i)
-            entries.insert_or_assign(presetNames[i], flags.at(i));
-    });
+    return list_.storeTextBeingWritten_ && list_.storeTextWriter_ == std::this_thread::get_id() &&
+        text == *list_.storeTextBeingWritten_;
 }

@@ -1,103 +1,105 @@
 // Switching to another ticked preset, in garage order (cycle) or at random (shuffle).
 
-#include <vector>
-
 #include "../Rotavo.h"
 #include "../module_state.h"
 #include "../names.h"
-#include "next_preset.h"
 #include "shuffle.h"
+#include "switch_plan.h"
+
+namespace {
+
+// The number the switch puts on, from the plan of these ticked presets; -1 for none.
+int pickAmong(const TickedPresets& ticked, int worn, bool cycle)
+{
+    const rotavo::SwitchPlan plan = rotavo::planSwitch(ticked.inGarageOrder, worn, cycle, true);
+    switch (plan.kind) {
+    case rotavo::SwitchPlan::Kind::putOn: return plan.preset;
+    case rotavo::SwitchPlan::Kind::random:
+        return rotavo::shufflePick(
+            uint32_t(ticked.firstsByName.size()), [&](uint32_t j) { return ticked.firstsByName[j]; }, worn,
+            rotavo::osSeed);
+    case rotavo::SwitchPlan::Kind::nothing: break;
+    }
+    return -1;
+}
+
+} // namespace
 
 void Rotavo::changePreset()
 {
     if (!pluginEnabled || mapLoading)
         return;
-
-    // No host call is made while the lock is held, as a host may hold its own lock
-    // while it draws this page: the selection is read under the lock, then the game
-    // is asked with the lock released.
-    int ticked = 0; // counted up to 2: none, one, or more
-    int onlyPosition = -1;
-    int count;
-    {
-        std::lock_guard lock(presetMutex);
-        rotavo::forEachTickedName(presetNames, presetNameOrder, presetEnabled,
-                                  [&](const std::string&, int position, size_t) {
-                                      onlyPosition = position;
-                                      return ++ticked < 2;
-                                  });
-        count = int(presetNames.size());
-    }
-    if (ticked == 0)
+    // Entries exist only for names of the list: with none of them ticked, no preset of
+    // the game can be.
+    if (presets.withLock([](PresetList::View& list) { return list.ticked().firstsByName.empty(); }))
         return;
 
+    // No host call is made while the lock is held, as a host may hold its own lock while
+    // it draws this page: the choice is made under the lock, the game asked without it.
     LoadoutSaveWrapper save = gameGateway->GetUserLoadoutSave();
     if (!save)
         return;
+    const bool cycle = consoleManager->getCvar(rotavo::kChangeModeVar).getBoolValue();
+    const int count = save.GetPresets().Count();
+    const int worn = save.GetIndex(save.GetEquippedLoadout());
 
-    if (ticked == 1) {
-        LoadoutSetWrapper preset = save.GetPreset(onlyPosition);
-        if (preset) {
-            save.EquipPreset(preset);
-            storeWornPreset(save);
-        }
-        return;
-    }
-
-    const int equipped = save.GetIndex(save.GetEquippedLoadout());
-    int pick = equipped;
-
-    if (consoleManager->getCvar(rotavo::kChangeModeVar).getBoolValue()) {
-        // One lap from the worn preset, asking the game for each preset's current name
-        // and the selection whether that name is ticked.
-        pick = rotavo::nextInCycle(count, equipped, [&](int candidate) {
-            LoadoutSetWrapper preset = save.GetPreset(candidate);
-            if (!preset)
-                return false; // the game no longer has this number
-            std::string name = preset.GetName();
-            std::lock_guard lock(presetMutex);
-            return presetEnabled.ticked(name);
-        });
-    } else {
-        // The ticked names' numbers, in the selection's key order.
-        std::vector<int> positions;
-        {
-            std::lock_guard lock(presetMutex);
-            rotavo::forEachTickedName(presetNames, presetNameOrder, presetEnabled,
-                                      [&](const std::string&, int position, size_t) {
-                                          positions.push_back(position);
-                                          return true;
-                                      });
-        }
-        // The page may have unticked names since they were counted: that switch is
-        // dropped, and the next one sees the new selection.
-        if (positions.size() < 2)
+    // The garage can change with no event (a preset removed or moved), so the list may
+    // be behind it. The choice is made on the list, and the game's name for the pick
+    // must be the list's, ticked: else the garage is read again and the choice made on
+    // what it holds now.
+    int pick = -1;
+    bool many = false; // two or more names ticked: the count starts again
+    bool sameSize = true;
+    presets.withLock([&](PresetList::View& list) {
+        sameSize = list.names().size() == size_t(count > 0 ? count : 0);
+        if (!sameSize)
             return;
-        pick = rotavo::shufflePick(
-            uint32_t(positions.size()), [&](uint32_t j) { return positions[j]; }, equipped, rotavo::osSeed);
+        const TickedPresets& ticked = list.ticked();
+        many = ticked.firstsByName.size() >= 2;
+        pick = pickAmong(ticked, worn, cycle);
+    });
+    LoadoutSetWrapper preset;
+    bool confirmed = false;
+    if (sameSize && pick >= 0 && (preset = save.GetPreset(pick))) {
+        std::string name = preset.GetName();
+        confirmed = presets.withLock(
+            [&](PresetList::View& list) { return list.hasAt(pick, name) && list.selection().ticked(name); });
+    }
+    if (!confirmed) {
+        if (!chooseOnGarageRead(save, pick, many, cycle))
+            return;
+        preset = save.GetPreset(pick);
+        if (!preset)
+            return;
     }
 
-    // Never ask the game to equip a number it does not have.
-    LoadoutSetWrapper preset = save.GetPreset(pick);
-    if (!preset)
-        return;
     save.EquipPreset(preset);
-    storeWornPreset(save);
-    consoleManager->getCvar(rotavo::kGameCountVar).setValue(0);
-    countArmed = false;
+    presets.withLock([&](PresetList::View& list) { list.garage().worn = pick; });
+    if (many) {
+        consoleManager->getCvar(rotavo::kGameCountVar).setValue(0);
+        countArmed = false;
+    }
 }
 
-void Rotavo::storeWornPreset()
+bool Rotavo::chooseOnGarageRead(LoadoutSaveWrapper& save, int& pick, bool& many, bool cycle)
 {
-    LoadoutSaveWrapper save = gameGateway->GetUserLoadoutSave();
-    storeWornPreset(save);
-}
-
-void Rotavo::storeWornPreset(LoadoutSaveWrapper& save)
-{
-    const bool known = bool(save);
-    const int worn = known ? save.GetIndex(save.GetEquippedLoadout()) : -1;
-    std::lock_guard lock(presetMutex);
-    wornKnown = known;
-    wornPreset = worn;
+    GarageRead read = readGarage(save);
+    if (!read.loaded)
+        return false;
+    // The choice is made on the names the game has now, each ticked only where the
+    // selection has it ticked now: a name the list has not read yet is not, though a
+    // rebuild would bring it in ticked.
+    const std::vector<uint32_t> byName = nameOrder(read.names);
+    TickedPresets ticked;
+    std::vector<uint8_t> mark;
+    presets.withLock([&](PresetList::View& list) { findTicked(read.names, byName, list.selection(), ticked, mark); });
+    many = ticked.firstsByName.size() >= 2;
+    pick = pickAmong(ticked, read.worn, cycle);
+    // Then the list follows the garage, as the garage's events have it do, unless a
+    // ready-up or a map load holds the rebuild back.
+    if (!serverReady && !mapLoading)
+        takeGarage(read);
+    else
+        presets.withLock([](PresetList::View& list) { list.garage().listIsTheGames = false; });
+    return pick >= 0;
 }

@@ -5,15 +5,34 @@
 
 namespace rotavo {
 
-uint32_t drawIndex(std::mt19937& generator, uint32_t n)
+SeededMt19937::SeededMt19937(uint32_t seed) : seed_(seed) { words_[0] = seed; }
+
+uint32_t SeededMt19937::word(int i)
 {
-    uint64_t m = uint64_t(generator()) * n;
-    if (uint32_t(m) < n) {
-        uint32_t t = (0u - n) % n; // (2^32 - n) mod n
-        while (uint32_t(m) < t)
-            m = uint64_t(generator()) * n;
+    for (; seeded_ <= i; ++seeded_) {
+        const uint32_t previous = words_[seeded_ - 1];
+        words_[seeded_] = 1812433253u * (previous ^ (previous >> 30)) + uint32_t(seeded_);
     }
-    return uint32_t(m >> 32);
+    return words_[i];
+}
+
+uint32_t SeededMt19937::operator()()
+{
+    if (drawn_ >= kLazyOutputs) {
+        if (!rest_) {
+            rest_.emplace(seed_);
+            rest_->discard(kLazyOutputs);
+        }
+        return uint32_t((*rest_)());
+    }
+    const int k = drawn_++;
+    const uint32_t y = (word(k) & 0x80000000u) | (word(k + 1) & 0x7FFFFFFFu);
+    uint32_t x = word(k + kShift) ^ (y >> 1) ^ ((y & 1u) ? 0x9908B0DFu : 0u);
+    x ^= x >> 11;
+    x ^= (x << 7) & 0x9D2C5680u;
+    x ^= (x << 15) & 0xEFC60000u;
+    x ^= x >> 18;
+    return x;
 }
 
 int shufflePick(uint32_t n, const std::function<int(uint32_t)>& positionOf, int equipped,
@@ -23,7 +42,7 @@ int shufflePick(uint32_t n, const std::function<int(uint32_t)>& positionOf, int 
     // cap is never reached in practice; it only stops a list that cannot succeed.
     constexpr int kMaxAttempts = 4096;
     for (int attempt = 0; n > 0 && attempt < kMaxAttempts; ++attempt) {
-        std::mt19937 generator(nextSeed());
+        SeededMt19937 generator(nextSeed());
         int candidate = positionOf(drawIndex(generator, n));
         if (shuffleTakes(candidate, equipped))
             return candidate;

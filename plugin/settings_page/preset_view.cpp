@@ -3,8 +3,7 @@
 
 #include "preset_view.h"
 
-#include "../presets/next_preset.h"
-#include "../presets/shuffle.h"
+#include "../presets/switch_plan.h"
 
 void PresetView::showPassing(const std::vector<std::string>& list, const std::vector<uint32_t>& withLineBreak)
 {
@@ -23,80 +22,66 @@ void PresetView::showPassing(const std::vector<std::string>& list, const std::ve
     }
 }
 
-void PresetView::refresh(const PresetSource& source, const SwitchSetting& now)
+void PresetView::refresh(PresetList::View& list, const SwitchSetting& now)
 {
-    if (countedAtList != source.listVersion || countedAtSelection != source.selection.version() ||
+    if (countedAtList != list.listVersion() || countedAtSelection != list.selection().version() ||
         !(countedFor == now)) {
-        sayWhatTheTicksDo(source, now);
-        countedAtList = source.listVersion;
-        countedAtSelection = source.selection.version();
+        sayWhatTheTicksDo(list.names(), list.ticked(), now);
+        countedAtList = list.listVersion();
+        countedAtSelection = list.selection().version();
         countedFor = now;
     }
-    if (filter.active() && shownAtList != source.listVersion)
-        filterEdited(source);
+    if (filter.active() && shownAtList != list.listVersion())
+        filterEdited(list);
 }
 
-void PresetView::filterEdited(const PresetSource& source)
+void PresetView::filterEdited(const PresetList::View& list)
 {
     shownAtList = UINT64_MAX;
     if (!filter.active())
         return; // the page shows the whole list
-    showPassing(source.names, source.withLineBreak);
-    shownAtList = source.listVersion;
+    showPassing(list.names(), list.withLineBreak());
+    shownAtList = list.listVersion();
 }
 
-void PresetView::sayWhatTheTicksDo(const PresetSource& source, const SwitchSetting& now)
+void PresetView::sayWhatTheTicksDo(const std::vector<std::string>& names, const TickedPresets& ticked,
+                                   const SwitchSetting& now)
 {
-    // The switch's own walk of the ticked names: how many there are, the first, and
-    // the shuffle's candidates among them.
-    lines = int(source.names.size());
-    tickedLines = 0;
-    int names = 0, firstLines = 0, candidates = 0;
-    const std::string* first = nullptr;
-    const std::string* candidate = nullptr;
-    rotavo::forEachTickedName(source.names, source.byName, source.selection,
-                              [&](const std::string& name, int position, size_t nameLines) {
-                                  tickedLines += int(nameLines);
-                                  if (++names == 1) {
-                                      first = &name;
-                                      firstLines = int(nameLines);
-                                  }
-                                  if (rotavo::shuffleTakes(position, now.worn) && ++candidates == 1)
-                                      candidate = &name;
-                                  return true;
-                              });
-
-    if (names == 0)
-        warning = "No preset is ticked: nothing will be switched";
-    else if (names == 1 && firstLines == 1)
-        warning = "Only one preset is ticked: each switch puts on " + *first;
-    else if (names == 1)
-        warning = "Only presets named " + *first + " are ticked: each switch puts on the first of them";
-    else
-        warning.clear();
-
-    // As changePreset goes: nothing with no tick; the one ticked name whatever is worn;
-    // else the cycle's next ticked number, or a draw among the candidates.
+    lines = int(names.size());
+    counted = ticked.known;
+    tickedLines = int(ticked.inGarageOrder.size());
+    tickedNames = int(ticked.firstsByName.size());
+    warning.clear();
     nextPreset.clear();
-    if (names == 0)
+    if (!counted)
+        return;
+
+    const std::string* first = tickedNames > 0 ? &names[size_t(ticked.firstsByName.front())] : nullptr;
+    if (tickedNames == 0)
+        warning = "No preset is ticked: nothing will be switched";
+    else if (tickedNames == 1 && tickedLines == 1)
+        warning = "Only one preset is ticked: each switch puts on " + *first;
+    else if (tickedNames == 1)
+        warning = "Only presets named " + *first + " are ticked: each switch puts on the first of them";
+
+    if (tickedNames == 0)
         return;
     if (!now.enabled) {
         nextPreset = "Next preset: none while the plugin is off";
-    } else if (!now.garage) {
-        nextPreset = "Next preset: none until the game has loaded your presets";
-    } else if (names == 1) {
-        nextPreset = "Next preset: " + *first;
-    } else if (now.cycle) {
-        // The page names a preset by the plugin's list; the switch asks the game for
-        // each name, which agrees with it until the garage changes without an event.
-        const int count = int(source.names.size());
-        const int pick = rotavo::nextInCycle(
-            count, now.worn, [&](int number) { return source.selection.ticked(source.names[size_t(number)]); });
-        if (pick >= 0 && pick < count)
-            nextPreset = "Next preset: " + source.names[size_t(pick)];
-    } else if (candidates == 1) {
-        nextPreset = "Next preset: " + *candidate;
-    } else {
-        nextPreset = "Next preset: one of " + std::to_string(candidates) + " at random";
+        return;
     }
+    if (!now.loaded) {
+        nextPreset = "Next preset: none until the game has loaded your presets";
+        return;
+    }
+    if (!now.current)
+        return; // the garage may have moved since it was read: nothing rather than a guess
+    // The switch's own plan, so the line says what it does.
+    const rotavo::SwitchPlan plan = rotavo::planSwitch(ticked.inGarageOrder, now.worn, now.cycle, now.enabled);
+    const bool named = plan.kind == rotavo::SwitchPlan::Kind::putOn ||
+        (plan.kind == rotavo::SwitchPlan::Kind::random && plan.among == 1);
+    if (named && plan.preset >= 0 && size_t(plan.preset) < names.size())
+        nextPreset = "Next preset: " + names[size_t(plan.preset)];
+    else if (plan.kind == rotavo::SwitchPlan::Kind::random)
+        nextPreset = "Next preset: one of " + std::to_string(plan.among) + " at random";
 }

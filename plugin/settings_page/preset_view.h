@@ -13,7 +13,7 @@
 
 #include "preset_filter.h"
 
-#include "../presets/preset_selection.h"
+#include "../presets/preset_list.h"
 
 // The preset list's region on the page. The filter box above it and the box's label
 // span its width.
@@ -26,23 +26,14 @@ inline float widthBesideLabel(const char* label)
     return kPresetListWidth - ImGui::CalcTextSize(label).x - ImGui::GetStyle().ItemInnerSpacing.x;
 }
 
-// The plugin's preset list and selection, read under presetMutex.
-struct PresetSource {
-    const std::vector<std::string>& names; // garage order
-    // Positions in name order, equal names by position.
-    const std::vector<uint32_t>& byName;
-    // Positions of the names holding a line break, ascending.
-    const std::vector<uint32_t>& withLineBreak;
-    uint64_t listVersion; // raised at every change of the list
-    const PresetSelection& selection;
-};
-
 // What a switch depends on besides the list and the selection, as the page read it.
 struct SwitchSetting {
     bool enabled = true; // rv_enabled
     bool cycle = false;  // ChangeMode
-    bool garage = false; // the game has the player's presets
-    int worn = -1;       // the worn preset's number
+    bool loaded = false; // the game has the player's presets
+    // The list and the worn preset are the game's, as read since the page was opened.
+    bool current = false;
+    int worn = -1; // the worn preset's number
     bool operator==(const SwitchSetting&) const = default;
 };
 
@@ -54,27 +45,32 @@ struct PresetView {
     std::vector<uint32_t> shownWithLineBreak;
 
     // Lines of the list that are ticked, of all its lines. Equal names share one tick,
-    // and each of their lines shows it, so each counts.
+    // and each of their lines shows it, so each counts. Not `counted` when the list's
+    // name order did not cover it (a bug): then nothing is said of the ticks.
+    bool counted = true;
     int tickedLines = 0;
     int lines = 0;
+    // Ticked names: 0, 1 or more, what an automatic switch then does.
+    int tickedNames = 0;
     // What the page warns of when a switch cannot vary, or empty.
     std::string warning;
-    // What the next switch puts on, or empty when no preset is ticked.
+    // What the next switch puts on; empty when no preset is ticked or the line may be stale.
     std::string nextPreset;
 
     // Works out again whatever has moved since the last frame: the count, the warning
     // and the next preset when the list, the selection or `now` has; the shown names
     // when the list has.
-    void refresh(const PresetSource& source, const SwitchSetting& now);
+    void refresh(PresetList::View& list, const SwitchSetting& now);
     // The filter's text has just changed: the shown names are worked out again at once.
-    void filterEdited(const PresetSource& source);
+    void filterEdited(const PresetList::View& list);
 
     // `withLineBreak`: the positions of the names holding a line break, ascending.
     void showPassing(const std::vector<std::string>& list, const std::vector<uint32_t>& withLineBreak);
+    // The count, the warning and the next preset for these ticked presets of `names`.
+    void sayWhatTheTicksDo(const std::vector<std::string>& names, const TickedPresets& ticked,
+                           const SwitchSetting& now);
 
 private:
-    void sayWhatTheTicksDo(const PresetSource& source, const SwitchSetting& now);
-
     uint64_t shownAtList = UINT64_MAX;
     uint64_t countedAtList = UINT64_MAX;
     uint64_t countedAtSelection = UINT64_MAX;

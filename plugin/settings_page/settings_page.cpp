@@ -1,12 +1,14 @@
 // The plugin's page in the host's settings menu, drawn with Dear ImGui.
 
 #include <cstdio>
+#include <optional>
 
 #include <imgui.h>
 
 #include "../Rotavo.h"
 #include "../checks.h"
 #include "../names.h"
+#include "preset_lines.h"
 
 namespace {
 
@@ -33,8 +35,10 @@ const char* checkboxLabel(const std::string& name) { return name.c_str()[0] == '
 
 // How far the count has come towards the next switch, and what that means for the
 // player: the plugin switched off or the preset locked stop the automatic switch,
-// and a range of 0 or less switches at every map load, lock or not.
-void matchProgress(bool enabled, bool locked, int count, int range)
+// and a range of 0 or less switches at every map load, lock or not. With one name
+// ticked a switch puts that one on, with none it puts nothing on, as the warning
+// below says; `tickedNames` is -1 when the ticks are not known.
+void matchProgress(bool enabled, bool locked, int count, int range, int tickedNames)
 {
     float fraction = 1.0f;
     if (range > 0)
@@ -42,18 +46,27 @@ void matchProgress(bool enabled, bool locked, int count, int range)
     char counted[80];
     const char* text = counted;
     const char* unit = range == 1 ? "match" : "matches";
+    const char* due = tickedNames == 0 ? "nothing is ticked to put on"
+        : tickedNames == 1             ? "the next map load puts on the one ticked preset"
+        : tickedNames < 0              ? "a switch is due"
+                                       : "the next map load switches";
     if (!enabled)
         text = "Plugin off: no preset will be switched";
     else if (range <= 0)
-        text = "Every map load switches the preset";
+        text = tickedNames == 0 ? "Every map load would switch, but nothing is ticked"
+            : tickedNames == 1  ? "Every map load puts on the one ticked preset"
+                                : "Every map load switches the preset";
     else if (locked)
         text = "Preset locked: match counting is paused";
     else if (count >= range)
-        std::snprintf(counted, sizeof(counted), "%d of %d %s: the next map load switches", count, range, unit);
+        std::snprintf(counted, sizeof(counted), "%d of %d %s: %s", count, range, unit, due);
     else
         std::snprintf(counted, sizeof(counted), "%d of %d %s", count, range, unit);
     ImGui::ProgressBar(fraction, ImVec2(ImGui::CalcItemWidth(), 0.0f), text); // as wide as the slider above
 }
+
+// Long enough away from the page for the player to have changed presets in the game.
+constexpr double kPageAwaySeconds = 0.25;
 
 } // namespace
 
@@ -113,37 +126,43 @@ void Rotavo::RenderSettings()
     if (ImGui::SliderInt("Number of Games", &range, 1, 25, "%d", 0))
         gameRange.setValue(range);
 
-    // Without game_count there is nothing to show progress of; the page goes on.
-    CVarWrapper gameCount = consoleManager->getCvar(rotavo::kGameCountVar);
-    if (gameCount) {
-        matchProgress(pluginOn, presetLockedOn, gameCount.getIntValue(), range);
-        tooltip("Matches counted since the last switch. Once they reach Number of Games, the next map load "
-                "switches the preset.");
-    }
-
-    // The worn preset is read on the game thread, where game calls are safe. One
-    // put on by hand raises no event, so a page just opened asks for it once; in
-    // the frames that follow nothing is queued.
+    // The page was just opened when it was not drawn in the frame before, nor for a
+    // while: the player may have been in the game's garage meanwhile. A host that draws
+    // it twice in a frame, or in every other frame, has not closed it.
     const int frame = ImGui::GetFrameCount();
-    if (frame != lastPageFrame + 1) {
-        std::weak_ptr<Rotavo> plugin = weak_from_this();
-        gameGateway->Execute([plugin](GameWrapper) {
-            if (auto self = plugin.lock())
-                self->storeWornPreset();
-        });
-    }
+    const double time = ImGui::GetTime();
+    const bool opened = frame > lastPageFrame + 1 && (lastPageFrame < 0 || time - lastPageTime >= kPageAwaySeconds);
     lastPageFrame = frame;
+    lastPageTime = time;
+    if (opened)
+        askForGarageRead();
 
     SwitchSetting setting;
     setting.enabled = pluginOn;
     setting.cycle = cycleNow;
+    // Without game_count there is nothing to show progress of; the page goes on.
+    // Read before the list is locked, as every host call is.
+    CVarWrapper gameCount = consoleManager->getCvar(rotavo::kGameCountVar);
+    const std::optional<int> count = gameCount ? std::optional<int>(gameCount.getIntValue()) : std::nullopt;
 
-    std::lock_guard lock(presetMutex);
+    presets.withLock([&](PresetList::View& list) { drawPresetPart(list, setting, presetLockedOn, range, count); });
+}
+
+void Rotavo::drawPresetPart(PresetList::View& list, SwitchSetting& setting, bool locked, int range,
+                            std::optional<int> count)
+{
+    const GarageNews& news = list.garage();
+    setting.loaded = news.loaded;
+    setting.current = news.listIsTheGames && !news.awaitingRead;
+    setting.worn = news.worn;
     PresetView& view = presetView;
-    setting.garage = wornKnown;
-    setting.worn = wornPreset;
-    const PresetSource source{presetNames, presetNameOrder, presetNamesWithLineBreak, presetListChanges, presetEnabled};
-    view.refresh(source, setting);
+    view.refresh(list, setting);
+
+    if (count) {
+        matchProgress(setting.enabled, locked, *count, range, view.counted ? view.tickedNames : -1);
+        tooltip("Matches counted since the last switch. Once they reach Number of Games, the next map load "
+                "switches the preset.");
+    }
     if (!view.nextPreset.empty())
         ImGui::TextUnformatted(view.nextPreset.c_str(), view.nextPreset.c_str() + view.nextPreset.size());
 
@@ -153,7 +172,10 @@ void Rotavo::RenderSettings()
     ImGui::Spacing();
     ImGui::Spacing();
     ImGui::Text("Select the checkboxes to enable presets!");
-    ImGui::Text("%d of %d presets ticked", view.tickedLines, view.lines);
+    if (view.counted)
+        ImGui::Text("%d of %d presets ticked", view.tickedLines, view.lines);
+    else
+        drawPlaceholderLine();
     if (!view.warning.empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 1.0f, 0.0f, 1.0f));
         ImGui::TextUnformatted(view.warning.c_str(), view.warning.c_str() + view.warning.size());
@@ -162,74 +184,90 @@ void Rotavo::RenderSettings()
 
     // The box and its label as wide as the region below.
     if (view.filter.draw("Filter", widthBesideLabel("Filter")))
-        view.filterEdited(source);
+        view.filterEdited(list);
     const bool filtered = view.filter.active();
 
+    const std::vector<std::string>& names = list.names();
     ImGui::BeginChild("PresetMenu", ImVec2(kPresetListWidth, kPresetListHeight), true, 0);
-    auto presetLine = [this](size_t i) {
-        // A position past the list comes only from a list changed without its change
-        // count: a test build stops, a player's leaves the line out rather than read it.
-        if (!ROTAVO_INVARIANT(i < presetNames.size()))
-            return;
-        const std::string& name = presetNames[i]; // the list cannot change while the lock is held
-        auto it = presetEnabled.flags().find(name);
-        bool flag = it == presetEnabled.flags().end() || it->second;
+    auto presetLine = [&](size_t i) {
+        // A position past the list comes only from a bug: a test build stops, a
+        // player's draws a placeholder rather than read past the list.
+        if (!ROTAVO_INVARIANT(i < names.size()))
+            return false;
+        const std::string& name = names[i]; // the list cannot change while the lock is held
+        auto it = list.selection().flags().find(name);
+        bool flag = it == list.selection().flags().end() || it->second;
         if (ImGui::Checkbox(checkboxLabel(name), &flag))
-            presetEnabled.set(name, flag);
-    };
-    // Dear ImGui's clipper submits only the lines in view, and the one keyboard or
-    // gamepad navigation is on or moving to; it places the others by the height of
-    // the first line it draws. A name with a line break makes a taller line, so each
-    // such line is drawn on its own, and a clipper covers each run of one-line names
-    // between them. Line k of `count` shows the preset at positionOf(k); `tallLines`
-    // holds the taller lines, ascending.
-    auto drawLines = [&](size_t count, const std::vector<uint32_t>& tallLines, auto positionOf) {
-        ImGuiListClipper clipper;
-        size_t runStart = 0;
-        for (size_t k = 0; k <= tallLines.size(); ++k) {
-            size_t tall = k < tallLines.size() ? tallLines[k] : count;
-            if (!ROTAVO_INVARIANT(tall >= runStart && tall <= count))
-                continue; // the list has changed without its index: draw what is sure
-            if (tall > runStart) {
-                clipper.Begin(int(tall - runStart));
-                while (clipper.Step())
-                    for (int line = clipper.DisplayStart; line < clipper.DisplayEnd; ++line)
-                        presetLine(positionOf(runStart + size_t(line)));
-                clipper.End();
-            }
-            if (tall < count)
-                presetLine(positionOf(tall));
-            runStart = tall + 1;
-        }
+            list.tickAt(i, flag);
+        return true;
     };
     if (!filtered)
-        drawLines(presetNames.size(), presetNamesWithLineBreak, [](size_t k) { return k; });
+        drawPresetLines(names.size(), list.withLineBreak(), presetLine);
     else if (view.shown.empty())
         ImGui::TextUnformatted("No preset matches the filter");
     else
-        drawLines(view.shown.size(), view.shownWithLineBreak, [&](size_t k) { return size_t(view.shown[k]); });
+        drawPresetLines(view.shown.size(), view.shownWithLineBreak,
+                        [&](size_t k) { return presetLine(size_t(view.shown[k])); });
     ImGui::EndChild();
 
-    auto tickAll = [&](bool flag) {
-        for (const auto& name : presetNames)
-            presetEnabled.set(name, flag);
-    };
     if (ImGui::Button("Check All"))
-        tickAll(true);
+        list.tickAll(true);
     ImGui::SameLine();
     if (ImGui::Button("Uncheck All"))
-        tickAll(false);
+        list.tickAll(false);
     if (filtered) {
-        auto tickShown = [&](bool flag) {
+        ImGui::SameLine();
+        const bool checkShown = ImGui::Button("Check Shown");
+        ImGui::SameLine();
+        const bool uncheckShown = ImGui::Button("Uncheck Shown");
+        if (checkShown || uncheckShown)
             for (uint32_t i : view.shown)
-                if (ROTAVO_INVARIANT(i < presetNames.size()))
-                    presetEnabled.set(presetNames[i], flag);
-        };
-        ImGui::SameLine();
-        if (ImGui::Button("Check Shown"))
-            tickShown(true);
-        ImGui::SameLine();
-        if (ImGui::Button("Uncheck Shown"))
-            tickShown(false);
+                list.tickAt(i, checkShown);
     }
+}
+
+// Asks the game thread once for the garage, for a page just opened: until it answers,
+// the next-preset line is not shown. One read is queued at most: a page opened again
+// before it has run is answered by that one, which runs after.
+struct Rotavo::PageRead {
+    std::weak_ptr<Rotavo> plugin;
+    bool ran = false;
+    // A host that drops the task without running it lets the next opening ask again.
+    ~PageRead()
+    {
+        if (!ran)
+            if (auto self = plugin.lock())
+                self->pageReadQueued = false;
+    }
+};
+
+void Rotavo::askForGarageRead()
+{
+    presets.withLock([](PresetList::View& list) {
+        GarageNews& news = list.garage();
+        news.awaitingRead = true;
+        ++news.openings;
+    });
+    if (pageReadQueued.exchange(true))
+        return;
+    auto read = std::make_shared<PageRead>();
+    read->plugin = weak_from_this();
+    gameGateway->Execute([read](GameWrapper) {
+        read->ran = true;
+        if (auto self = read->plugin.lock())
+            self->answerPageRead();
+    });
+}
+
+void Rotavo::answerPageRead()
+{
+    // Cleared before the read: a page opened while it runs asks for one of its own.
+    pageReadQueued = false;
+    const uint64_t openings = presets.withLock([](PresetList::View& list) { return list.garage().openings; });
+    followGarage();
+    presets.withLock([&](PresetList::View& list) {
+        GarageNews& news = list.garage();
+        if (news.openings == openings)
+            news.awaitingRead = false;
+    });
 }

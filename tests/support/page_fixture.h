@@ -42,6 +42,15 @@ protected:
         unload();
     }
 
+    // The page's first frame, then the game thread's step that answers the read of the
+    // garage it asked for, then a frame that shows what that read found.
+    void openPage()
+    {
+        page().frame();
+        host().runGameStep();
+        page().frame();
+    }
+
     void click(const std::string& label)
     {
         std::string error;

@@ -1,0 +1,48 @@
+#pragma once
+
+// The preset list's lines inside its region, through Dear ImGui's list clipper.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <imgui.h>
+
+#include "../checks.h"
+
+// Drawn where a line has nothing sure to show (only a bug leads there): a line of its
+// own height, as the clipper places the lines it skips by the height of one it drew,
+// and a line of none would leave it nothing to divide by.
+void drawPlaceholderLine();
+
+// Dear ImGui's clipper submits only the lines in view, and the one keyboard or
+// gamepad navigation is on or moving to; it places the others by the height of the
+// first line it draws. A name with a line break makes a taller line, so each such
+// line is drawn on its own, and a clipper covers each run of one-line names between
+// them. drawLine(k) draws line k of `count` and returns false when it has nothing to
+// draw for it; `tallLines` holds the taller lines, ascending.
+template <typename DrawLine>
+void drawPresetLines(size_t count, const std::vector<uint32_t>& tallLines, DrawLine&& drawLine)
+{
+    auto line = [&](size_t k) {
+        if (!drawLine(k))
+            drawPlaceholderLine();
+    };
+    ImGuiListClipper clipper;
+    size_t runStart = 0;
+    for (size_t k = 0; k <= tallLines.size(); ++k) {
+        const size_t tall = k < tallLines.size() ? tallLines[k] : count;
+        if (!ROTAVO_INVARIANT(tall >= runStart && tall <= count))
+            continue; // the index does not fit the list: draw what is sure
+        if (tall > runStart) {
+            clipper.Begin(int(tall - runStart));
+            while (clipper.Step())
+                for (int shown = clipper.DisplayStart; shown < clipper.DisplayEnd; ++shown)
+                    line(runStart + size_t(shown));
+            clipper.End();
+        }
+        if (tall < count)
+            line(tall);
+        runStart = tall + 1;
+    }
+}
