@@ -54,7 +54,12 @@ TEST(PresetLines, TallLineIndexPastTheListAsksForNoLinePastIt)
     lines.drawLine = checkbox;
     corvex::sim::HeadlessPage page(lines);
 #ifdef ROTAVO_ASSERTIONS
-    EXPECT_DEATH(page.frame(), "broken rule");
+    EXPECT_DEATH(
+        {
+            page.frame();
+            page.frame();
+        },
+        "broken rule");
 #else
     page.frame();
     EXPECT_EQ(lines.asked, (std::vector<size_t>{0, 1, 2}));
