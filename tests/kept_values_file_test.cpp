@@ -467,7 +467,8 @@ TEST_F(KeptFile, EveryNameRegistrationTakesReadsBack)
 }
 
 // The file, or the file a link leads to, is replaced in its place with its mode
-// and owner; a new file gets 0666 less the umask.
+// and owner; a new file gets 0666 less the umask, its lock read and write for
+// the file's writers only.
 struct KeptPlace {
     const char* name;
     const char* link; // the kept values path is a link to this, in the data folder; or none
@@ -518,6 +519,11 @@ TEST_F(KeptFile, SaveKeepsTheLinkModeAndOwner)
         struct stat st {};
         ASSERT_EQ(stat(real.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode_t(row.expectedMode));
+        // Its lock opens only for those who may write it, from the first save on.
+        struct stat lock {};
+        ASSERT_EQ(stat((real.string() + ".lock").c_str(), &lock), 0);
+        const mode_t writers = st.st_mode & 0222;
+        EXPECT_EQ(lock.st_mode & 07777, writers | (writers << 1));
         if (root && row.mode >= 0) {
             EXPECT_EQ(st.st_uid, 4321u);
             EXPECT_EQ(st.st_gid, 0u);

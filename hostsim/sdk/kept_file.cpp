@@ -201,11 +201,11 @@ File Place::lockWriters(const std::function<void()>& waiting, std::string& error
         [&] { return ::open(lockPath.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666); }));
     // A lock file of ours is for those who may write the file, whatever the umask:
     // read and write where it has a write bit, nothing elsewhere (flock takes any
-    // descriptor, so a reader must not be able to open it at all).
+    // descriptor, so a reader must not open it). A file not yet made is made as it.
     struct stat file {};
     struct stat lock {};
-    if (f.isOpen() && ::stat(target_.c_str(), &file) == 0 && ::fstat(f.get(), &lock) == 0 &&
-        lock.st_uid == ::geteuid()) {
+    if (f.isOpen() && ::fstat(f.get(), &lock) == 0 && lock.st_uid == ::geteuid()) {
+        file = ::stat(target_.c_str(), &file) == 0 ? file : lock;
         (void)!::fchown(f.get(), uid_t(-1), file.st_gid);
         (void)!::fchmod(f.get(), (file.st_mode & 0222) | ((file.st_mode & 0222) << 1));
     }
