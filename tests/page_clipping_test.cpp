@@ -119,8 +119,9 @@ protected:
     std::vector<std::string> unticked()
     {
         std::vector<std::string> out;
+        const auto flags = rotavo().presets.flags(); // a copy: taken once, not per name
         for (const auto& name : rotavo().presets.names())
-            if (!rotavo().presets.flags().at(name))
+            if (!flags.at(name))
                 out.push_back(name);
         return out;
     }

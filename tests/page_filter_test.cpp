@@ -400,8 +400,9 @@ TEST_F(PageFilter, NamesWithALineBreakUnderAFilter)
     for (const auto& name : shown)
         click(name);
     std::vector<std::string> unticked;
+    const auto flags = rotavo().presets.flags();
     for (const auto& name : garage)
-        if (!rotavo().presets.flags().at(name))
+        if (!flags.at(name))
             unticked.push_back(name);
     EXPECT_EQ(unticked, shown);
 
