@@ -71,7 +71,9 @@ Snapshot snapshot(FuzzPlugin& p, bool withSelection)
 
 // An equip the plugin asked for: never during a map load, never while switched
 // off, and always a ticked preset, by its place in the list or by its name in the
-// game, or else the worn preset again when a cycle's lap finds none.
+// game, or else the worn preset again when a cycle's lap finds none. A name the
+// list did not hold before the step counts when the step's read of the garage
+// brought it in ticked; a name the player had unticked never does.
 void checkEquips(FuzzPlugin& p, const Snapshot& s)
 {
     if (p.host().equipCount() == s.equips)
@@ -85,8 +87,16 @@ void checkEquips(FuzzPlugin& p, const Snapshot& s)
         return it != s.selection.flags.end() && it->second;
     };
     bool byPlace = size_t(at) < s.selection.names.size() && ticked(s.selection.names[size_t(at)]);
-    bool byName = ticked(p.host().presetNames()[size_t(at)]);
-    FUZZ_CHECK(byPlace || byName || at == s.equipped, "an unticked preset was equipped");
+    const std::string name = p.host().presetNames()[size_t(at)];
+    bool byName = ticked(name);
+    auto broughtInTicked = [&] {
+        if (s.selection.flags.count(name))
+            return false;
+        auto now = selectionOf(p.rotavo()).flags;
+        auto it = now.find(name);
+        return it != now.end() && it->second;
+    };
+    FUZZ_CHECK(byPlace || byName || at == s.equipped || broughtInTicked(), "an unticked preset was equipped");
 }
 
 // A switch by the command: game_count back to 0 and the counter spent after a
