@@ -373,6 +373,7 @@ TEST_F(PageTest, ProgressLineAgreesWithTheWarningWithOneTickOrNone)
         auto sliderLine =
             std::find(shown.begin(), shown.end(), "{ " + std::to_string(row.range) + " } Number of Games");
         ASSERT_NE(sliderLine, shown.end());
+        ASSERT_NE(sliderLine + 1, shown.end());
         EXPECT_EQ(*(sliderLine + 1), row.progress);
         const bool warned = std::any_of(shown.begin(), shown.end(), [](const std::string& l) {
             return l.rfind("No preset", 0) == 0 || l.rfind("Only", 0) == 0;
