@@ -140,8 +140,9 @@ int main(int argc, char** argv)
     host.setConsoleSink(nullptr);
     host.setEquipSink(nullptr);
 
-    if (sim.failedExpects > 0)
-        std::cout << fmt::format("{} expectation(s) failed\n", sim.failedExpects);
+    // How the session's checks went, when it had any.
+    if (sim.checks > 0)
+        std::cout << fmt::format("checks: {} passed, {} failed\n", sim.checks - sim.failedChecks, sim.failedChecks);
     // A failed save is told by the status whatever ended the session.
     if (stopRequested() && sim.failedSaves > 0)
         std::cerr << fmt::format("corvex-sim: ended by signal {} with settings not saved: exit status 2\n",

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <iostream>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -49,6 +50,53 @@ void SimContext::expectFailed(const std::string& what)
     ++failedExpects;
     *out << fmt::format("{}: expect failed: {}\n", where, what);
 }
+
+VarValues varValues()
+{
+    VarValues values;
+    for (auto& cvar : corvex::sdk::Host::get().cvars())
+        values.emplace_back(cvar.getCVarName(), cvar.getStringValue());
+    return values;
+}
+
+std::optional<std::string> valueOf(const VarValues& values, const std::string& name)
+{
+    for (auto& [n, value] : values)
+        if (n == name)
+            return value;
+    return std::nullopt;
+}
+
+std::string varChanges(const VarValues& before, const VarValues& after)
+{
+    using corvex::sdk::wordText;
+    std::string s;
+    auto add = [&s](const std::string& change) { s += (s.empty() ? "" : ", ") + change; };
+    for (auto& [name, value] : after) {
+        auto was = valueOf(before, name);
+        if (!was)
+            add(fmt::format("{} new, {}", name, wordText(value)));
+        else if (*was != value)
+            add(fmt::format("{} {} -> {}", name, wordText(*was), wordText(value)));
+    }
+    for (auto& [name, value] : before)
+        if (!valueOf(after, name))
+            add(fmt::format("{} gone", name));
+    return s;
+}
+
+std::string garageText()
+{
+    auto names = corvex::sdk::Host::get().presetNames();
+    if (names.empty())
+        return "(empty)";
+    std::string s;
+    for (auto& name : names)
+        s += (s.empty() ? "" : " ") + corvex::sdk::wordText(name);
+    return s;
+}
+
+void tell(SimContext& sim, const std::string& text) { *sim.out << "  [host] " << text << "\n"; }
 
 std::string joinArgs(const Args& args, size_t from)
 {
@@ -109,9 +157,19 @@ bool runLine(SimContext& sim, const std::string& line, std::string& error)
         error = fmt::format("usage: {}", verb->usage);
         return false;
     }
+    const int failedBefore = sim.failedExpects;
+    sim.report = nullptr;
     bool ok = verb->run(sim, args, error);
     // The game thread's next step comes between any two lines.
     corvex::sdk::Host::get().runGameStep();
+    if (ok && std::string_view(verb->name).starts_with("expect ")) {
+        ++sim.checks;
+        if (sim.failedExpects > failedBefore)
+            ++sim.failedChecks;
+    }
+    if (ok && sim.report)
+        sim.report();
+    sim.report = nullptr;
     return ok;
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "loader.h"
@@ -31,8 +32,15 @@ struct SimContext {
     std::ostream* out = nullptr;
     size_t consoleMark = 0; // console lines before the script began
     int failedExpects = 0;
-    int failedSaves = 0; // unloads whose settings were not saved
-    std::string where;   // "file:line" of the line being run
+    int checks = 0;       // expect lines run
+    int failedChecks = 0; // expect lines that failed
+    int matches = 0;      // `match` lines run
+    int sections = 0;     // `section` lines run
+    int failedSaves = 0;  // unloads whose settings were not saved
+    std::string where;    // "file:line" of the line being run
+    // A verb's report of what it did, told once the game step after its line
+    // has run the tasks it queued (runLine calls and clears it).
+    std::function<void()> report;
 
     SimContext();
     ~SimContext();
@@ -73,6 +81,20 @@ bool runScript(SimContext& sim, std::istream& in, const std::string& name, bool 
 // The same over lines from `next`, which gives none at the end.
 bool runLines(SimContext& sim, const std::function<std::optional<std::string>()>& next, const std::string& name,
               bool interactive);
+
+// The host's variables, name and value, in registration order: what a report
+// compares before and after a verb.
+using VarValues = std::vector<std::pair<std::string, std::string>>;
+VarValues varValues();
+// The value of a variable in `values`, or nothing when there is no such variable.
+std::optional<std::string> valueOf(const VarValues& values, const std::string& name);
+// What changed from `before` to `after`, like `PresetStore 11110 -> 111101`,
+// joined by ", "; empty when nothing did.
+std::string varChanges(const VarValues& before, const VarValues& after);
+// The garage's preset names, in order, each as a console word.
+std::string garageText();
+// Writes a report line of the host's: "  [host] TEXT".
+void tell(SimContext& sim, const std::string& text);
 
 // The arguments from `from` on, joined by single spaces: the text of an expect line.
 std::string joinArgs(const Args& args, size_t from = 0);

@@ -34,9 +34,26 @@ bool unload(SimContext& sim, const Args&, std::string& error)
     return sim.unloadPlugin(error);
 }
 
+// Tells which variables the plugin got back as they were and which it did not.
 bool restart(SimContext& sim, const Args& args, std::string& error)
 {
-    return unload(sim, args, error) && sim.loadPlugin(error);
+    VarValues before = varValues();
+    if (!unload(sim, args, error) || !sim.loadPlugin(error))
+        return false;
+    const char* displayName = sim.plugin->descriptor().displayName;
+    std::string name = displayName ? displayName : "the plugin";
+    sim.report = [&sim, before, name] {
+        VarValues after = varValues();
+        std::string kept;
+        for (auto& [var, value] : after)
+            if (valueOf(before, var) == value)
+                kept += (kept.empty() ? "" : ", ") + var + " " + corvex::sdk::wordText(value);
+        std::string changes = varChanges(before, after);
+        tell(sim,
+             fmt::format("restart: {} unloaded and loaded again; kept {}{}", name, kept.empty() ? "no variable" : kept,
+                         changes.empty() ? "" : "; not kept: " + changes));
+    };
+    return true;
 }
 
 bool console(SimContext&, const Args& args, std::string&)
@@ -72,6 +89,13 @@ bool expectLog(SimContext& sim, const Args& args, std::string& error)
     return true;
 }
 
+// A heading of the session, shown as it is played.
+bool section(SimContext& sim, const Args& args, std::string&)
+{
+    *sim.out << fmt::format("{}== {} ==\n", sim.sections++ > 0 ? "\n" : "", joinArgs(args));
+    return true;
+}
+
 bool printCvars(SimContext& sim, const Args&, std::string&)
 {
     for (auto& cvar : Host::get().cvars())
@@ -87,6 +111,7 @@ const Verb kVerbs[] = {
     {"expect cvar", "expect cvar NAME TEXT", 1, -1, expectCvar},
     {"expect log", "expect log COUNT TEXT", 2, -1, expectLog},
     {"print cvars", "print cvars", 0, 0, printCvars},
+    {"section", "section TITLE...", 1, -1, section},
 };
 
 } // namespace

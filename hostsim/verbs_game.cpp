@@ -7,6 +7,7 @@
 #include "game_events.h"
 #include "script.h"
 #include "sdk/host.h"
+#include "sdk/text.h"
 
 namespace corvex::sim {
 
@@ -73,6 +74,28 @@ bool state(SimContext&, const Args& args, std::string& error)
     return true;
 }
 
+// Whether the match was counted, from the host's side: game_count before the
+// match, after its map-load start (where a due switch or the lock sets it
+// back) and after the match; counted when the match itself raised it.
+void reportMatch(SimContext& sim, int number, const VarValues& before, const VarValues& atLoad, const VarValues& after)
+{
+    auto count = [](const VarValues& values) { return valueOf(values, "game_count"); };
+    if (!count(before) || !count(atLoad) || !count(after)) {
+        tell(sim, fmt::format("match {}: no variable game_count counts it", number));
+        return;
+    }
+    int was = corvex::sdk::textToInt(*count(before));
+    int loaded = corvex::sdk::textToInt(*count(atLoad));
+    int now = corvex::sdk::textToInt(*count(after));
+    std::string text = fmt::format("match {}: {}; game_count ", number, now > loaded ? "counted" : "not counted");
+    text += was == now ? std::to_string(now) : fmt::format("{} -> {}", was, now);
+    if (auto range = valueOf(after, "game_range"))
+        text += " of " + *range;
+    if (loaded != was)
+        text += fmt::format(", set to {} at the map load", loaded);
+    tell(sim, text);
+}
+
 bool match(SimContext& sim, const Args& args, std::string& error)
 {
     MatchRecord match;
@@ -82,13 +105,17 @@ bool match(SimContext& sim, const Args& args, std::string& error)
     *sim.out << fmt::format("  [game] {} match, playlist {}{}, {} clock updates\n", args[0], match.playlistId,
                             match.hasCar ? "" : ", no car", ticks);
     auto& host = Host::get();
+    const int number = ++sim.matches;
+    const VarValues before = varValues();
     host.raiseEvent(events::kPreLoadMap);
+    const VarValues atLoad = varValues();
     host.setMatch(match);
     host.raiseEvent(events::kPostLoadMap);
     host.raiseEvent(events::kReadyUp);
     for (int i = 0; i < ticks; ++i)
         host.raiseEvent(events::kClockUpdate);
     host.setMenu();
+    sim.report = [&sim, number, before, atLoad] { reportMatch(sim, number, before, atLoad, varValues()); };
     return true;
 }
 

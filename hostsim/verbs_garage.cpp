@@ -26,6 +26,18 @@ bool presetNumber(const std::string& text, int& index, std::string& error)
     return true;
 }
 
+// Tells what a change of the garage left: the garage, and the variables the
+// plugin changed as it followed it.
+void reportGarage(SimContext& sim, const std::string& line, const std::string& what)
+{
+    sim.report = [&sim, line, what, before = varValues()] {
+        std::string changes = varChanges(before, varValues());
+        tell(sim,
+             fmt::format("{}: {}garage now {}; {}", line, what, garageText(),
+                         changes.empty() ? "no variable changed" : changes));
+    };
+}
+
 bool garage(SimContext&, const Args& args, std::string&)
 {
     Host::get().setGarage(args);
@@ -44,31 +56,40 @@ bool equip(SimContext& sim, const Args& args, std::string& error)
     return true;
 }
 
-bool add(SimContext&, const Args& args, std::string&)
+bool add(SimContext& sim, const Args& args, std::string&)
 {
+    reportGarage(sim, "add " + corvex::sdk::wordText(args[0]), "");
     Host::get().addPreset(args[0]);
     // A new preset sets up its listeners.
     Host::get().raiseEvent(events::kAddListeners);
     return true;
 }
 
-bool remove(SimContext&, const Args& args, std::string& error)
-{
-    int n = 0;
-    return presetNumber(args[0], n, error) && Host::get().removePreset(n);
-}
-
-bool move(SimContext&, const Args& args, std::string& error)
-{
-    int from = 0, to = 0;
-    return presetNumber(args[0], from, error) && presetNumber(args[1], to, error) && Host::get().movePreset(from, to);
-}
-
-bool rename(SimContext&, const Args& args, std::string& error)
+bool remove(SimContext& sim, const Args& args, std::string& error)
 {
     int n = 0;
     if (!presetNumber(args[0], n, error))
         return false;
+    reportGarage(sim, "remove " + args[0], corvex::sdk::wordText(Host::get().presetNames()[size_t(n)]) + " gone; ");
+    return Host::get().removePreset(n);
+}
+
+bool move(SimContext& sim, const Args& args, std::string& error)
+{
+    int from = 0, to = 0;
+    if (!presetNumber(args[0], from, error) || !presetNumber(args[1], to, error))
+        return false;
+    reportGarage(sim, fmt::format("move {} {}", args[0], args[1]), "");
+    return Host::get().movePreset(from, to);
+}
+
+bool rename(SimContext& sim, const Args& args, std::string& error)
+{
+    int n = 0;
+    if (!presetNumber(args[0], n, error))
+        return false;
+    reportGarage(sim, fmt::format("rename {} {}", args[0], corvex::sdk::wordText(args[1])),
+                 corvex::sdk::wordText(Host::get().presetNames()[size_t(n)]) + " renamed; ");
     Host::get().renamePreset(n, args[1]);
     Host::get().raiseEvent(events::kRenamePreset);
     return true;

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds Rotavo and the stand-in host (no tests), then plays the example season.
+# Builds Rotavo and the stand-in host (no tests), then plays the example season:
+# its output tells each section, each match's count, what the garage changes and
+# the restart did, and how many checks passed (docs/corvex-sim.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

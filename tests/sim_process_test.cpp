@@ -4,8 +4,10 @@
 // for the save, a third Ctrl-C ends at once (never inside the file's replace),
 // a failed save (whatever ended the session) or an error in piped input makes
 // the exit status non-zero, a save waits for the lock 10 s at most, a way to
-// config.cfg another user could change is refused, and two processes on one
-// data folder keep each other's changes.
+// config.cfg another user could change is refused, two processes on one
+// data folder keep each other's changes, and a session's output tells its
+// sections, whether each match counted, what garage changes and a restart did,
+// and how its checks went.
 
 #include <chrono>
 #include <functional>
@@ -576,6 +578,54 @@ TEST(CorvexSim, ErrorLineOnPipedInputExitsNonZero)
     EXPECT_EQ(sim.exitCode(), 2) << sim.output();
     EXPECT_THAT(sim.output(), testing::HasSubstr("stdin:3: error: unknown verb 'no-such-verb'"));
     EXPECT_EQ(keptIn(data.path())["game_range"], "3");
+}
+
+// Piped lines, as a script file's: the output says for each match whether
+// it counted, with game_count before and after, from the host's side.
+TEST(CorvexSim, EachMatchSaysWhetherItCountedAndTheCount)
+{
+    TempDir data;
+    Process sim({kSim, "--data", data.path().string()});
+    for (auto* line : {"garage Alpha Bravo", "load", "console game_range 2", "match online", "match offline playlist 9",
+                       "match online ticks 40", "match online ticks 20", "match online"})
+        sim.type(line);
+    sim.endInput();
+    EXPECT_EQ(sim.exitCode(), 0) << sim.output();
+    const std::string& out = sim.output();
+    EXPECT_THAT(out, testing::HasSubstr("[host] match 1: counted; game_count 0 -> 1 of 2\n"));
+    EXPECT_THAT(out, testing::HasSubstr("[host] match 2: not counted; game_count 1 of 2\n"));
+    EXPECT_THAT(out, testing::HasSubstr("[host] match 3: not counted; game_count 1 of 2\n"));
+    EXPECT_THAT(out, testing::HasSubstr("[host] match 4: counted; game_count 1 -> 2 of 2\n"));
+    // The map load finds 2 of 2: the switch sets the count back, and this match is not counted.
+    EXPECT_THAT(out,
+                testing::HasSubstr("[host] match 5: not counted; game_count 2 -> 0 of 2, set to 0 at the map load\n"));
+    // No checks, no line about them.
+    EXPECT_THAT(out, testing::Not(testing::HasSubstr("checks:")));
+}
+
+// A section's heading, what add, rename and restart did, and at the end how
+// many checks passed and failed (a failed one makes the exit status 1). The
+// renamed preset had no tick; its new name comes in ticked, as a new preset.
+TEST(CorvexSim, SectionsGarageChangesRestartAndChecksAreTold)
+{
+    TempDir data;
+    Process sim({kSim, "--data", data.path().string()});
+    for (auto* line : {"section The garage changes", "garage Alpha Bravo", "load", "console PresetStore 01", "add Echo",
+                       "rename 0 \"Blue Striker\"", "console game_range 5", "restart", "expect cvar PresetStore 111",
+                       "expect cvar game_range 4", "expect equipped-name \"Blue Striker\""})
+        sim.type(line);
+    sim.endInput();
+    EXPECT_EQ(sim.exitCode(), 1) << sim.output();
+    const std::string& out = sim.output();
+    EXPECT_THAT(out, testing::StartsWith("== The garage changes ==\n"));
+    EXPECT_THAT(out, testing::HasSubstr("[host] add Echo: garage now Alpha Bravo Echo; PresetStore 01 -> 011\n"));
+    EXPECT_THAT(out,
+                testing::HasSubstr("[host] rename 0 \"Blue Striker\": Alpha renamed; garage now \"Blue Striker\" "
+                                   "Bravo Echo; PresetStore 011 -> 111\n"));
+    EXPECT_THAT(out,
+                testing::HasSubstr("[host] restart: Rotavo unloaded and loaded again; kept rv_enabled 1, "
+                                   "game_range 5, game_count 0, LockPreset 0, ChangeMode 0, PresetStore 111\n"));
+    EXPECT_THAT(out, testing::EndsWith("checks: 2 passed, 1 failed\n"));
 }
 
 // Two plugins in two processes on one data folder, each with a variable of its
