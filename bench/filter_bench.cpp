@@ -16,7 +16,7 @@ void presetFilterPlugin(benchmark::State& state)
 {
     const auto names = rotavo_bench::garageOf(int(state.range(0)));
     const std::vector<uint32_t> withLineBreak;
-    PresetView view;
+    rotavo::PresetView view;
     view.filter.setText(kFilterText);
     view.showPassing(names, withLineBreak); // the vectors at their size, as after the first time
     uint64_t before = allocationCount();

@@ -46,8 +46,8 @@ void drawBarePage(const std::vector<std::string>& names)
     ImGui::Text("Select the checkboxes to enable presets!");
     ImGui::Text("%d of %d presets ticked", int(names.size()), int(names.size()));
     static ImGuiTextFilter filter;
-    filter.Draw("Filter", widthBesideLabel("Filter"));
-    ImGui::BeginChild("PresetMenu", ImVec2(kPresetListWidth, kPresetListHeight), true, 0);
+    filter.Draw("Filter", rotavo::widthBesideLabel("Filter"));
+    ImGui::BeginChild("PresetMenu", ImVec2(rotavo::kPresetListWidth, rotavo::kPresetListHeight), true, 0);
     for (const auto& name : names) {
         bool flag = true;
         ImGui::Checkbox(name.c_str(), &flag);

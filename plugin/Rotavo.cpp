@@ -6,25 +6,17 @@
 #include "names.h"
 #include "rotavo_version.h"
 
-// Module-wide values. At unload they are released in reverse order:
-// consoleHandle first, then pluginInstance.
-static std::shared_ptr<Corvex::Plugin::CorvexPlugin> pluginInstance;
-std::shared_ptr<CVarManagerWrapper> consoleHandle;
-
-std::atomic<bool> pluginEnabled{true};
-std::atomic<bool> presetLocked{false};
-
 extern "C" {
 
 CORVEX_PLUGIN_API std::shared_ptr<Corvex::Plugin::CorvexPlugin>* getPlugin()
 {
     // Created from the full class, so the owner destroys it as a Rotavo.
-    if (!pluginInstance)
-        pluginInstance = std::make_shared<Rotavo>();
-    return &pluginInstance;
+    if (!rotavo::pluginInstance)
+        rotavo::pluginInstance = std::make_shared<rotavo::Rotavo>();
+    return &rotavo::pluginInstance;
 }
 
-CORVEX_PLUGIN_API void deleteMe() { pluginInstance.reset(); }
+CORVEX_PLUGIN_API void deleteMe() { rotavo::pluginInstance.reset(); }
 
 #ifndef ROTAVO_SOURCE_PATH
 #  define ROTAVO_SOURCE_PATH __FILE__
@@ -43,42 +35,33 @@ CORVEX_PLUGIN_API Corvex::Plugin::PluginDescriptor exports = {
 
 } // extern "C"
 
+namespace rotavo {
+
 void Rotavo::onLoad()
 {
-    // A module that stays loaded keeps these between plugin objects: a new object
-    // starts from the values a freshly loaded module holds.
-    pluginEnabled = true;
-    presetLocked = false;
-    serverReady = false;
-    mapLoading = false;
-    countArmed = true;
-    timeTicks = 0;
-
+    resetModuleFlags();
+    if (std::shared_ptr<Rotavo> self = weak_from_this().lock())
+        page.setSelf(std::shared_ptr<SettingsPage>(self, &page));
     consoleHandle = consoleManager;
     registerSettings();
-    loadHooks();
-    updatePresetList();
-    reloadPresetStore();
+    matches.loadHooks();
+    presets.updatePresetList();
+    presets.reloadStoredText();
 }
 
 void Rotavo::onUnload()
 {
-    CVarWrapper gameCount = consoleManager->getCvar(rotavo::kGameCountVar);
-    CVarWrapper presetStore = consoleManager->getCvar(rotavo::kPresetStoreVar);
+    CVarWrapper gameCount = consoleManager->getCvar(kGameCountVar);
+    CVarWrapper presetStore = consoleManager->getCvar(kPresetStoreVar);
     gameCount.setValue(0);
-    // With no presets read yet there is no selection to store: keep what is kept.
-    // The text is encoded under the lock and written after it, as no host call is
-    // made while it is held.
-    std::string text;
-    const bool none = presets.withLock([&](PresetList::View& list) {
-        if (list.names().empty())
-            return true;
-        text = list.storedText();
-        return false;
-    });
-    if (!none)
-        presetStore.setValue(text);
-    forgetUiContext();
+    // The ticks are kept by name, in the garage's order as it is now. With no presets
+    // read there is nothing to keep, and what is kept stays.
+    LoadoutSaveWrapper save = gameGateway->GetUserLoadoutSave();
+    if (std::optional<std::string> text = presets.storedTextFor(readGarage(save)))
+        presetStore.setValue(*text);
+    page.forgetUiContext();
 }
 
 std::string Rotavo::GetMenuTitle() { return exports.displayName; }
+
+} // namespace rotavo

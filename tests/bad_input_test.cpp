@@ -194,8 +194,8 @@ TEST_F(BadInput, OddPresetNamesAreKeptByteForByte)
 {
     host().setGarage(kOddNames);
     load();
-    EXPECT_EQ(rotavo().presets.names(), kOddNames);
-    EXPECT_EQ(rotavo().presets.flags().size(), kOddNames.size());
+    EXPECT_EQ(listedNames(rotavo()), kOddNames);
+    EXPECT_EQ(selectionFlags(rotavo()).size(), kOddNames.size());
     EXPECT_EQ(cvar("PresetStore"), "11111111");
 
     console("PresetStore 01010101");
@@ -231,10 +231,10 @@ TEST_F(BadInput, OddPresetNamesDrawAsTheirTextBeforeAnyDoubleHash)
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "[x]"), 2);
 
     click("100%");
-    EXPECT_FALSE(rotavo().presets.flags().at("100%"));
+    EXPECT_FALSE(selectionFlags(rotavo()).at("100%"));
     click("Alpha##2");
-    EXPECT_FALSE(rotavo().presets.flags().at("Alpha##2"));
-    EXPECT_TRUE(rotavo().presets.flags().at("Alpha"));
+    EXPECT_FALSE(selectionFlags(rotavo()).at("Alpha##2"));
+    EXPECT_TRUE(selectionFlags(rotavo()).at("Alpha"));
     EXPECT_EQ(selection(), "11101011");
 }
 
@@ -247,7 +247,7 @@ TEST_F(BadInput, TenThousandPresets)
         garage.push_back("Preset " + std::to_string(i));
     host().setGarage(garage);
     load();
-    EXPECT_EQ(rotavo().presets.names().size(), 10000u);
+    EXPECT_EQ(listedNames(rotavo()).size(), 10000u);
     EXPECT_EQ(cvar("PresetStore"), std::string(10000, '1'));
 
     std::string ticks;
@@ -266,7 +266,7 @@ TEST_F(BadInput, TenThousandPresets)
     EXPECT_EQ(selection(), ticks);
 
     click("Preset 10000");
-    EXPECT_FALSE(rotavo().presets.flags().at("Preset 10000"));
+    EXPECT_FALSE(selectionFlags(rotavo()).at("Preset 10000"));
 }
 
 // --- an empty garage ---
@@ -276,7 +276,7 @@ TEST_F(BadInput, EmptyGarageSwitchesNothingAndKeepsTheStoredText)
     writeKeptFile("PresetStore \"0110\"\ngame_range \"1\"\n");
     host().setGarage({});
     load();
-    EXPECT_TRUE(rotavo().presets.names().empty());
+    EXPECT_TRUE(listedNames(rotavo()).empty());
     EXPECT_EQ(selection(), "0110");
 
     // A counted match reaches the switch, which has nothing to equip.

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <set>
 
-#include "../plugin/Rotavo.h"
+#include "support/plugin_state.h"
 #include "module_file.h"
 #include "support/plugin_fixture.h"
 
@@ -14,8 +14,11 @@ namespace {
 using Corvex::Plugin::CorvexPlugin;
 using Corvex::Plugin::PluginDescriptor;
 using corvex::sim::ModuleFile;
+using rotavo::Rotavo;
+using rotavo_test::listedNames;
 using rotavo_test::modulePath;
 using rotavo_test::PluginTest;
+using rotavo_test::selectionFlags;
 
 std::unique_ptr<ModuleFile> openModule()
 {
@@ -124,29 +127,6 @@ TEST_F(EntryPoints, DeleteMeWithoutObjectAndTwiceDoesNothing)
     EXPECT_FALSE(*owner);
     desc->destroyFn();
     EXPECT_FALSE(*owner);
-}
-
-TEST_F(EntryPoints, GetPluginAfterDeleteMeCreatesAFreshObject)
-{
-    auto* owner = desc->createFn();
-    auto* rotavo = static_cast<Rotavo*>(owner->get());
-    // Given a list and a tick, as a load would.
-    rotavo->presets.withLock([](PresetList::View& list) {
-        std::vector<std::string> names{"Alpha"};
-        list.replace(names, "0");
-    });
-    ASSERT_EQ(rotavo->presets.flags(), (PresetSelection::Flags{{"Alpha", false}}));
-    std::weak_ptr<CorvexPlugin> old = *owner;
-    desc->destroyFn();
-    EXPECT_TRUE(old.expired());
-
-    auto* again = desc->createFn();
-    ASSERT_TRUE(*again);
-    auto* fresh = static_cast<Rotavo*>(again->get());
-    EXPECT_TRUE(fresh->presets.names().empty());
-    EXPECT_TRUE(fresh->presets.flags().empty());
-    EXPECT_FALSE(fresh->consoleManager);
-    EXPECT_FALSE(fresh->gameGateway);
 }
 
 TEST_F(EntryPoints, HostCopyKeepsTheObjectAliveAfterDeleteMe)
@@ -288,6 +268,26 @@ TEST_F(BaseClassExports, ShareTakeOverAndRelease)
 }
 
 class Lifecycle : public PluginTest {};
+
+TEST_F(Lifecycle, GetPluginAfterDeleteMeCreatesAFreshObject)
+{
+    host().setGarage({"Alpha"});
+    load();
+    console("PresetStore 0");
+    auto& old = static_cast<Rotavo&>(plugin().plugin());
+    ASSERT_EQ(selectionFlags(old), (rotavo::PresetSelection::Flags{{"Alpha", false}}));
+    const PluginDescriptor& desc = plugin().descriptor();
+    desc.destroyFn(); // the host's own copy keeps the old object
+
+    auto* again = desc.createFn();
+    ASSERT_TRUE(*again);
+    auto* fresh = static_cast<Rotavo*>(again->get());
+    ASSERT_NE(fresh, &old);
+    EXPECT_TRUE(listedNames(*fresh).empty());
+    EXPECT_TRUE(selectionFlags(*fresh).empty());
+    EXPECT_FALSE(fresh->consoleManager);
+    EXPECT_FALSE(fresh->gameGateway);
+}
 
 TEST_F(Lifecycle, OnUnloadZeroesTheCountAndStoresTheSelection)
 {

@@ -209,7 +209,9 @@ TEST_F(PageFilter, NextPresetLineFollowsWhatItComesFrom)
          },
          "Delta worn", "Next preset: one of 3 at random"},
         {[&] { click("Cycle Presets"); }, "cycle", "Next preset: Alpha"},
-        {[&] { console("ChangePreset"); }, "a switch to Alpha", "Next preset: Bravo"},
+        // The page's read is older than the switch until the game thread reads again.
+        {[&] { console("ChangePreset"); }, "just after a switch to Alpha", nullptr},
+        {[&] { host().runGameStep(); }, "a switch to Alpha", "Next preset: Bravo"},
         {[&] { click("Bravo"); }, "Bravo unticked", "Next preset: Charlie"},
         {[&] { click("Enable plugin"); }, "plugin off", "Next preset: none while the plugin is off"},
         {[&] { console("rv_enabled 1"); }, "plugin on", "Next preset: Charlie"},
@@ -400,7 +402,7 @@ TEST_F(PageFilter, NamesWithALineBreakUnderAFilter)
     for (const auto& name : shown)
         click(name);
     std::vector<std::string> unticked;
-    const auto flags = rotavo().presets.flags();
+    const auto flags = selectionFlags(rotavo());
     for (const auto& name : garage)
         if (!flags.at(name))
             unticked.push_back(name);
@@ -429,7 +431,8 @@ TEST_F(PageFilter, FilterFollowsTheListTheGameRebuilds)
         {{"Bravo", "Alpine"}, {"[x] Alpine"}},
         {{"Charlie"}, {"No preset matches the filter"}},
         {{"Alpha", "Charlie", "Alpha", "Alpine"}, {"[x] Alpha", "[x] Alpha", "[x] Alpine"}},
-        {{}, {"No preset matches the filter"}},
+        // A garage with no presets, such as a profile reloading, leaves the list.
+        {{}, {"[x] Alpha", "[x] Alpha", "[x] Alpine"}},
     };
     for (const auto& row : table) {
         host().setGarage(row.garage);
@@ -469,7 +472,7 @@ TEST_F(PageFilter, KeyboardReachesTheFilterBoxAndTheList)
     press(ImGuiKey_Space);
     press(ImGuiKey_DownArrow);
     press(ImGuiKey_Space);
-    EXPECT_EQ(rotavo().presets.flags(),
+    EXPECT_EQ(selectionFlags(rotavo()),
               (std::map<std::string, bool>{{"Alpha", false}, {"Alpine", false}, {"Bravo", true}}));
     io().ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
     page().frame();
@@ -511,6 +514,8 @@ TEST_F(PageFilter, NextPresetLineFollowsPresetsMovedWithoutAnEvent)
     EXPECT_EQ(nextLine(), "Next preset: Charlie");
     console("ChangePreset");
     EXPECT_EQ(host().presetNames()[size_t(host().equippedIndex())], "Charlie");
+    EXPECT_EQ(nextLine(), "") << "shown from a read older than the switch";
+    host().runGameStep();
     EXPECT_EQ(nextLine(), "Next preset: Alpha");
 }
 
@@ -530,10 +535,11 @@ private:
     Corvex::Plugin::PluginSettingsWindow& page_;
 };
 
-// A page just opened asks the game thread for one read of the garage, and shows no
-// next-preset line until it has come back. One read is queued at most, however the
-// host draws the page: twice in a frame, or with frames skipped.
-TEST_F(PageFilter, OpenedPageQueuesOneReadOfTheGarageAtATime)
+// While the page is drawn one read of the garage is always queued, however the host
+// draws it: twice in a frame, or with the game thread taking several steps between
+// two frames. The line is shown only from a read no game step has passed since:
+// once the page has not been drawn for a while, the next frame waits for a new read.
+TEST_F(PageFilter, DrawnPageKeepsOneReadOfTheGarageQueued)
 {
     host().setGarage({"Alpha", "Bravo", "Charlie"});
     load();
@@ -545,39 +551,38 @@ TEST_F(PageFilter, OpenedPageQueuesOneReadOfTheGarageAtATime)
     };
     doubled.frame();
     EXPECT_EQ(host().queuedTasks(), 1u) << "drawn twice in its first frame";
-    EXPECT_FALSE(nextShown());
+    EXPECT_FALSE(nextShown()) << "before the game thread has read the garage";
     doubled.frame();
     EXPECT_EQ(host().queuedTasks(), 1u);
-    host().runGameStep();
-    doubled.frame();
-    EXPECT_TRUE(nextShown());
-    EXPECT_EQ(host().queuedTasks(), 0u);
-
-    // Drawn in every other frame, as a host that skips frames does: not opened again.
     for (int i = 0; i < 3; ++i) {
-        doubled.clearPage();
-        doubled.draw(false);
-        doubled.setPage(twice);
+        EXPECT_EQ(host().runGameStep(), 1u) << i;
         doubled.frame();
         EXPECT_TRUE(nextShown()) << i;
+        EXPECT_EQ(host().queuedTasks(), 1u) << i;
     }
-    EXPECT_EQ(host().queuedTasks(), 0u);
 
-    // Closed and opened again three times before the game thread runs: one read.
-    for (int i = 0; i < 3; ++i) {
-        doubled.reopen();
-        doubled.frame();
-        EXPECT_FALSE(nextShown()) << i;
-    }
+    // A game thread that takes three steps between two frames stays covered.
+    for (int i = 0; i < 3; ++i)
+        host().runGameStep();
+    doubled.frame();
+    EXPECT_TRUE(nextShown());
+
+    // Not drawn while the game goes on: the read stops, and the steps after it go
+    // unseen, so the page opened again waits for a read of its own.
+    int steps = 0;
+    while (host().runGameStep() > 0)
+        ASSERT_LT(++steps, 10) << "the read goes on with the page not drawn";
+    doubled.frame();
+    EXPECT_FALSE(nextShown());
     EXPECT_EQ(host().queuedTasks(), 1u);
     host().runGameStep();
     doubled.frame();
     EXPECT_TRUE(nextShown());
 }
 
-// A preset put on by hand raises no event: the line shows it once the page is opened
-// again, and the game thread has run the read the page asked for.
-TEST_F(PageFilter, PresetEquippedByHandShowsAfterThePageIsOpenedAgain)
+// A preset put on by hand raises no event: the line shows it after the game thread's
+// next step, the page kept open.
+TEST_F(PageFilter, PresetEquippedByHandShowsAfterTheNextStep)
 {
     host().setGarage({"Alpha", "Bravo", "Charlie", "Delta"});
     load();
@@ -592,9 +597,8 @@ TEST_F(PageFilter, PresetEquippedByHandShowsAfterThePageIsOpenedAgain)
     } table[] = {{1, "Next preset: Charlie"}, {3, "Next preset: Alpha"}, {2, "Next preset: Alpha"}};
     for (const auto& row : table) {
         ASSERT_TRUE(host().equipPreset(row.worn));
-        page().frame();
-        EXPECT_EQ(host().queuedTasks(), 0u) << "a page kept open queues nothing";
-        reopenPage();
+        host().runGameStep();
         EXPECT_EQ(nextLine(), row.line) << row.worn;
+        EXPECT_EQ(host().queuedTasks(), 1u) << "one read queued while the page is drawn";
     }
 }

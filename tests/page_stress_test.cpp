@@ -142,10 +142,10 @@ TEST_P(PageStress, DrawingPassBesideTheGameThread)
     EXPECT_GT(clicksTaken.load(), kClicks / 2);
     EXPECT_GT(steps, 6);
     // The two structures still agree: one entry for each listed name, no other.
-    const std::vector<std::string> list = rotavo().presets.names();
+    const std::vector<std::string> list = listedNames(rotavo());
     std::set<std::string> names(list.begin(), list.end());
     std::set<std::string> keys;
-    for (const auto& [name, flag] : rotavo().presets.flags())
+    for (const auto& [name, flag] : selectionFlags(rotavo()))
         keys.insert(name);
     EXPECT_EQ(keys, names);
 }
@@ -189,7 +189,7 @@ TEST_P(PageStress, CycleBesideClicksOnTheTicks)
 
     EXPECT_GT(clicksTaken.load(), kClicks / 2);
     EXPECT_GT(host().equipCount(), equipsBefore);
-    EXPECT_EQ(rotavo().presets.names(), garage);
+    EXPECT_EQ(listedNames(rotavo()), garage);
 }
 
 // The list as a frame showed it under the filter box: the names of its lines, or

@@ -187,7 +187,7 @@ TEST_F(PageTest, EqualNamesShareOneEntry)
     page().frame();
     auto shown = lines();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "[ ] Alpha"), 2);
-    EXPECT_EQ(rotavo().presets.flags(), (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", true}}));
+    EXPECT_EQ(selectionFlags(rotavo()), (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", true}}));
 
     // The page keeps the selection in memory; PresetStore gets it at unload.
     EXPECT_EQ(*storeWrites, 0);
@@ -211,7 +211,7 @@ TEST_F(PageTest, ThePageDrawsThePluginLoadedAgainInTheSameContext)
     auto shown = lines();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "[ ] Alpha"), 1); // the kept tick
     click("Alpha");
-    EXPECT_TRUE(rotavo().presets.flags().at("Alpha"));
+    EXPECT_TRUE(selectionFlags(rotavo()).at("Alpha"));
 }
 
 // Only the empty name needs a label of its own: a name of one character is its label.
@@ -222,7 +222,7 @@ TEST_F(PageTest, OneCharacterNameIsItsCheckBoxLabel)
     page().frame();
     EXPECT_THAT(lines(), ::testing::Contains("[x] Z"));
     click("Z");
-    EXPECT_FALSE(rotavo().presets.flags().at("Z"));
+    EXPECT_FALSE(selectionFlags(rotavo()).at("Z"));
 }
 
 TEST_F(PageTest, EqualNamesFarApartAreOneCheckBox)
@@ -234,9 +234,9 @@ TEST_F(PageTest, EqualNamesFarApartAreOneCheckBox)
     host().setGarage(garage);
     load();
     click("Alpha");
-    EXPECT_FALSE(rotavo().presets.flags().at("Alpha"));
+    EXPECT_FALSE(selectionFlags(rotavo()).at("Alpha"));
     click("Alpha");
-    EXPECT_TRUE(rotavo().presets.flags().at("Alpha"));
+    EXPECT_TRUE(selectionFlags(rotavo()).at("Alpha"));
 }
 
 // The list holds an entry for each of its names and no other, so the buttons set
@@ -249,10 +249,10 @@ TEST_F(PageTest, CheckAllAndUncheckAllTouchOnlyTheListedNames)
     host().addPreset("Ghost"); // no event: the list has not read it
 
     click("Check All");
-    EXPECT_EQ(rotavo().presets.flags(),
+    EXPECT_EQ(selectionFlags(rotavo()),
               (std::map<std::string, bool>{{"Alpha", true}, {"Bravo", true}, {"Charlie", true}}));
     click("Uncheck All");
-    EXPECT_EQ(rotavo().presets.flags(),
+    EXPECT_EQ(selectionFlags(rotavo()),
               (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", false}, {"Charlie", false}}));
 }
 
@@ -450,7 +450,7 @@ TEST_F(PageTest, MissingGameCountLeavesOutOnlyTheProgressLine)
                  "[x] Alpha", "[ Check All ] [ Uncheck All ]"});
     EXPECT_EQ(lines(), want);
     click("Alpha");
-    EXPECT_FALSE(rotavo().presets.flags().at("Alpha"));
+    EXPECT_FALSE(selectionFlags(rotavo()).at("Alpha"));
 }
 
 TEST_F(PageTest, SliderTextEntryIsWrittenWithoutClamping)
@@ -506,8 +506,8 @@ TEST_F(PageTest, ChangePresetQueuesTheCommandForTheGameThread)
     host().setGarage({"Alpha", "Bravo", "Charlie"});
     load();
     console("ChangeMode 1");
-    // The page opened: its one read of the worn preset is run, so only the button's
-    // task is queued below.
+    // The page opened: while it is drawn, its read of the garage is queued beside the
+    // button's task below.
     page().frame();
     host().runGameStep();
     int commands = 0;
@@ -518,10 +518,10 @@ TEST_F(PageTest, ChangePresetQueuesTheCommandForTheGameThread)
         int equipped = host().equippedIndex();
         click("Change Preset");
         EXPECT_EQ(host().equippedIndex(), equipped) << name << ": switched during the frame";
-        EXPECT_EQ(host().queuedTasks(), 1u) << name;
+        EXPECT_EQ(host().queuedTasks(), 2u) << name;
         EXPECT_EQ(logCount("] ChangePreset"), commands) << name;
 
-        EXPECT_EQ(host().runGameStep(), 1u) << name;
+        EXPECT_EQ(host().runGameStep(), 2u) << name;
         EXPECT_EQ(host().equippedIndex(), row.equippedAfterQueue) << name;
         EXPECT_EQ(logCount("] ChangePreset"), ++commands) << name;
     }
@@ -548,7 +548,7 @@ TEST_F(PageTest, EmptyListDrawsAnEmptyRegion)
 
     click("Check All");
     click("Uncheck All");
-    EXPECT_TRUE(rotavo().presets.flags().empty());
+    EXPECT_TRUE(selectionFlags(rotavo()).empty());
 }
 
 TEST_F(PageTest, LongListScrollsInsideTheRegion)
@@ -560,7 +560,7 @@ TEST_F(PageTest, LongListScrollsInsideTheRegion)
     load();
 
     click("Preset 39");
-    EXPECT_FALSE(rotavo().presets.flags().at("Preset 39"));
+    EXPECT_FALSE(selectionFlags(rotavo()).at("Preset 39"));
     ImGuiWindow* region = page().presetMenuWindow();
     ASSERT_NE(region, nullptr);
     EXPECT_GT(region->Scroll.y, 0.0f);
@@ -576,7 +576,7 @@ TEST_F(PageTest, LongListScrollsInsideTheRegion)
     EXPECT_GE(buttons.Min.y, region->Rect().Max.y);
 
     click("Preset 0");
-    EXPECT_FALSE(rotavo().presets.flags().at("Preset 0"));
+    EXPECT_FALSE(selectionFlags(rotavo()).at("Preset 0"));
     EXPECT_LT(region->Scroll.y, 20.0f);
 }
 

@@ -11,6 +11,8 @@
 
 namespace {
 
+using rotavo::PresetFilter;
+
 TEST(PresetFilter, PassesWhatDearImGuisTextFilterPasses)
 {
     const char* texts[] = {

@@ -10,11 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "headless_page.h"
-#include "presets/preset_list.h"
 #include "settings_page/preset_lines.h"
 #include "settings_page/preset_view.h"
 
 namespace {
+
+using namespace rotavo;
 
 // A page holding only the preset region, drawing its lines through drawPresetLines.
 class LinesPage : public Corvex::Plugin::PluginSettingsWindow {
@@ -89,32 +90,6 @@ TEST(PresetLines, LineWithNothingToDrawTakesAPlaceholderOfOneLinesHeight)
         // Every line, drawn or placed by the clipper, one line high.
         EXPECT_NEAR(region->ContentSize.y, 100 * lineHeight - page.context()->Style.ItemSpacing.y, 2.0f);
     }
-}
-
-// The ticks counted over a list whose name order does not cover it: a test build
-// stops; a player's says nothing of the ticks rather than that none is ticked.
-TEST(PresetLines, TicksOverANameOrderThatDoesNotFitAreNotClaimed)
-{
-    const std::vector<std::string> names = {"Alpha", "Bravo"};
-    const std::vector<uint32_t> byName = {0}; // one short
-    PresetSelection selection;
-    selection.set("Alpha", true);
-    selection.set("Bravo", true);
-    TickedPresets ticked;
-    std::vector<uint8_t> mark;
-#ifdef ROTAVO_ASSERTIONS
-    EXPECT_DEATH(findTicked(names, byName, selection, ticked, mark), "broken rule");
-#else
-    findTicked(names, byName, selection, ticked, mark);
-    EXPECT_FALSE(ticked.known);
-    PresetView view;
-    SwitchSetting now;
-    now.loaded = now.current = true;
-    view.sayWhatTheTicksDo(names, ticked, now);
-    EXPECT_FALSE(view.counted);
-    EXPECT_EQ(view.warning, "");
-    EXPECT_EQ(view.nextPreset, "");
-#endif
 }
 
 } // namespace

@@ -604,7 +604,7 @@ TEST_F(PresetTest, NoEquippedPresetShuffleTakesFirstDraw)
 }
 
 // No ticked name is left in the game and nothing is worn: there is nothing valid
-// to equip, so nothing happens.
+// to equip. Two names are ticked, so the switch is spent all the same.
 TEST_F(PresetTest, NoEquippedPresetAndNoTickedNameInGame)
 {
     start(kFour, "1010");
@@ -616,7 +616,7 @@ TEST_F(PresetTest, NoEquippedPresetAndNoTickedNameInGame)
     console("ChangePreset");
     EXPECT_EQ(worn(), -1);
     EXPECT_EQ(equips(), 0);
-    EXPECT_EQ(cvar("game_count"), "5");
+    EXPECT_EQ(cvar("game_count"), "0");
 }
 
 // The game has a preset the list does not (added without AddListeners) and wears it.
@@ -667,20 +667,20 @@ TEST_P(FewerInGame, MissingNumberIsNeverEquipped)
 
 const FewerCase kFewer[] = {
     {"cycle_skips_missing_number", "1101", true, 1, 0, 1, "0"},
-    // Bravo is the one ticked name left in the game: it is put on as the one ticked
-    // preset, which leaves the count.
-    {"cycle_finds_before_missing", "0101", true, 0, 1, 1, "5"},
-    // Alpha is the one ticked name left: put on again, whatever is worn.
-    {"cycle_lap_equips_worn_again", "1001", true, 0, 0, 1, "5"},
-    {"shuffle_only_missing_pick", "1001", false, 0, 0, 1, "5"},
+    // Two names are ticked, Bravo the one left in the game: the cycle finds it.
+    {"cycle_finds_before_missing", "0101", true, 0, 1, 1, "0"},
+    // Alpha, worn, is the one ticked name left: a lap finds no other, so it is put on
+    // again; two names are ticked, so the count starts again.
+    {"cycle_lap_equips_worn_again", "1001", true, 0, 0, 1, "0"},
+    {"shuffle_only_missing_pick", "1001", false, 0, 0, 1, "0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Presets, FewerInGame, ::testing::ValuesIn(kFewer),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // Names changed in the game while the rebuild was refused: the switch reads the
-// game's names, finds Alpha the one ticked name left, and puts it on again as the one
-// ticked preset, which leaves the count as it is.
+// game's names, and a lap finds no ticked name but the worn Alpha's. It is put on
+// again, and as two names are ticked the count starts again.
 TEST_F(PresetTest, CycleAfterRenameWithoutRebuild)
 {
     start(kFour, "1010");
@@ -692,7 +692,7 @@ TEST_F(PresetTest, CycleAfterRenameWithoutRebuild)
     console("ChangePreset");
     EXPECT_EQ(worn(), 0);
     EXPECT_EQ(equips(), 1);
-    EXPECT_EQ(cvar("game_count"), "5");
+    EXPECT_EQ(cvar("game_count"), "0");
 }
 
 // The game renamed Alpha and added two presets, one of them named Alpha, while the

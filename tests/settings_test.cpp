@@ -1,6 +1,6 @@
 // The plugin's settings variables, their callbacks and the ChangePreset command.
 
-#include "../plugin/Rotavo.h"
+#include "support/plugin_state.h"
 #include "support/plugin_fixture.h"
 
 namespace {
@@ -9,7 +9,7 @@ using rotavo_test::PluginTest;
 
 class Settings : public PluginTest {
 protected:
-    Rotavo& rotavo() { return static_cast<Rotavo&>(plugin().plugin()); }
+    rotavo::Rotavo& rotavo() { return static_cast<rotavo::Rotavo&>(plugin().plugin()); }
 };
 
 struct Registration {
@@ -97,7 +97,7 @@ TEST_F(Settings, SettingTheStoreRereadsTheSelectionAtOnce)
     host().setGarage({"Alpha", "Bravo", "Charlie"});
     load();
     console("PresetStore 010");
-    EXPECT_EQ(rotavo().presets.flags(),
+    EXPECT_EQ(selectionFlags(rotavo()),
               (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", true}, {"Charlie", false}}));
     EXPECT_EQ(cvar("PresetStore"), "010");
 }

@@ -1,5 +1,5 @@
-// What the next switch does, from the ticked presets alone: the plan changePreset acts
-// on and the settings page shows.
+// What the next switch does on one read of the garage: the plan changePreset acts on
+// and the settings page shows.
 
 #include <vector>
 
@@ -10,54 +10,76 @@
 namespace {
 
 using rotavo::planSwitch;
+using rotavo::SelectedPreset;
+using rotavo::SelectedPresets;
 using rotavo::SwitchPlan;
-using rotavo::TickedPreset;
 using Kind = SwitchPlan::Kind;
 
-TEST(SwitchPlan, FromTheTickedPresetsTheWornOneTheModeAndTheSwitch)
+// The read's selected presets, in garage order; a name's first number is the first
+// of its name, and in these rows names sort in garage order.
+SelectedPresets inRead(std::vector<SelectedPreset> presets)
 {
-    // Numbers 0 to 3 are Alpha, Bravo, Charlie, Delta unless a row says otherwise;
-    // {n, false} is a later preset of a name already ticked at a lower number.
-    const std::vector<TickedPreset> none;
-    const std::vector<TickedPreset> charlie = {{2, true}};
-    const std::vector<TickedPreset> alphaCharlie = {{0, true}, {2, true}};
-    const std::vector<TickedPreset> abc = {{0, true}, {1, true}, {2, true}};
-    const std::vector<TickedPreset> alphaTwice = {{0, true}, {1, false}}; // Alpha, Alpha, Bravo
-    const std::vector<TickedPreset> alphaTwiceBravo = {{0, true}, {1, false}, {2, true}};
+    SelectedPresets out;
+    out.inGarageOrder = presets;
+    for (const auto& preset : presets)
+        if (preset.firstOfName)
+            out.firstsByName.push_back(preset.number);
+    return out;
+}
+
+TEST(SwitchPlan, FromTheSelectionTheReadTheEquippedOneAndTheMode)
+{
+    // The read holds Alpha, Bravo, Charlie, Delta at 0 to 3 unless a row says
+    // otherwise; {n, false} is a later preset of a name already at a lower number.
+    const auto none = inRead({});
+    const auto charlie = inRead({{2, true}});
+    const auto alphaCharlie = inRead({{0, true}, {2, true}});
+    const auto abc = inRead({{0, true}, {1, true}, {2, true}});
+    const auto alphaTwice = inRead({{0, true}, {1, false}}); // Alpha, Alpha, Bravo
+    const auto alphaTwiceBravo = inRead({{0, true}, {1, false}, {2, true}});
     const struct {
         const char* name;
-        const std::vector<TickedPreset>& ticked;
-        int worn;
-        bool cycle, enabled;
+        size_t selectedNames; // in the selection, whether the read holds them or not
+        const SelectedPresets& selected;
+        int equipped;
+        bool cycle;
         SwitchPlan plan;
     } table[] = {
-        {"switched off", abc, 1, true, false, {}},
-        {"switched off, shuffle", abc, 1, false, false, {}},
-        {"nothing ticked", none, 1, true, true, {}},
-        {"nothing ticked, shuffle", none, -1, false, true, {}},
-        {"one ticked, another worn", charlie, 0, true, true, {Kind::putOn, 2, 0}},
-        {"one ticked and worn: put on again", charlie, 2, false, true, {Kind::putOn, 2, 0}},
-        {"one name twice: its first", alphaTwice, 0, true, true, {Kind::putOn, 0, 0}},
-        {"one name twice, the first worn: still the first", alphaTwice, 0, false, true, {Kind::putOn, 0, 0}},
-        {"cycle, from an unticked one", alphaCharlie, 1, true, true, {Kind::putOn, 2, 0}},
-        {"cycle, round past the last", alphaCharlie, 2, true, true, {Kind::putOn, 0, 0}},
-        {"cycle, from past the list", alphaCharlie, 9, true, true, {Kind::putOn, 0, 0}},
-        {"cycle, nothing worn", alphaCharlie, -1, true, true, {Kind::putOn, 0, 0}},
-        {"cycle, by number: the second Alpha", alphaTwiceBravo, 0, true, true, {Kind::putOn, 1, 0}},
-        {"cycle, from the second Alpha", alphaTwiceBravo, 1, true, true, {Kind::putOn, 2, 0}},
-        {"shuffle, worn unticked", abc, 3, false, true, {Kind::random, -1, 3}},
-        {"shuffle, worn ticked", abc, 0, false, true, {Kind::random, -1, 2}},
-        {"shuffle, one other", alphaCharlie, 0, false, true, {Kind::random, 2, 1}},
-        {"shuffle, nothing worn", alphaCharlie, -1, false, true, {Kind::random, -1, 2}},
-        // By name: Alpha means its first number, so the second Alpha worn leaves both.
-        {"shuffle, the first Alpha worn", alphaTwiceBravo, 0, false, true, {Kind::random, 2, 1}},
-        {"shuffle, the second Alpha worn", alphaTwiceBravo, 1, false, true, {Kind::random, -1, 2}},
+        {"nothing selected", 0, none, 1, true, {}},
+        {"nothing selected, shuffle", 0, none, -1, false, {}},
+        {"one selected, another equipped", 1, charlie, 0, true, {Kind::putOn, 2, 0, false}},
+        {"one selected and equipped: put on again", 1, charlie, 2, false, {Kind::putOn, 2, 0, false}},
+        {"one selected, gone from the garage", 1, none, 0, true, {}},
+        {"one name twice: its first", 1, alphaTwice, 0, true, {Kind::putOn, 0, 0, false}},
+        {"one name twice, the first equipped: still the first", 1, alphaTwice, 0, false, {Kind::putOn, 0, 0, false}},
+        {"cycle, from an unselected one", 2, alphaCharlie, 1, true, {Kind::putOn, 2, 0, true}},
+        {"cycle, round past the last", 2, alphaCharlie, 2, true, {Kind::putOn, 0, 0, true}},
+        {"cycle, from past the list", 2, alphaCharlie, 9, true, {Kind::putOn, 0, 0, true}},
+        {"cycle, nothing equipped", 2, alphaCharlie, -1, true, {Kind::putOn, 0, 0, true}},
+        {"cycle, by number: the second Alpha", 2, alphaTwiceBravo, 0, true, {Kind::putOn, 1, 0, true}},
+        {"cycle, from the second Alpha", 2, alphaTwiceBravo, 1, true, {Kind::putOn, 2, 0, true}},
+        {"shuffle, equipped unselected", 3, abc, 3, false, {Kind::draw, -1, 3, true}},
+        {"shuffle, equipped selected", 3, abc, 0, false, {Kind::draw, -1, 2, true}},
+        {"shuffle, one other", 2, alphaCharlie, 0, false, {Kind::putOn, 2, 0, true}},
+        {"shuffle, nothing equipped", 2, alphaCharlie, -1, false, {Kind::draw, -1, 2, true}},
+        // By name: Alpha means its first number, so the second Alpha equipped leaves both.
+        {"shuffle, the first Alpha equipped", 2, alphaTwiceBravo, 0, false, {Kind::putOn, 2, 0, true}},
+        {"shuffle, the second Alpha equipped", 2, alphaTwiceBravo, 1, false, {Kind::draw, -1, 2, true}},
+        // Two names selected, but the garage holds no other preset bearing one: the
+        // equipped one goes on again, and the count starts again.
+        {"cycle, only the equipped one selected in the garage", 2, charlie, 2, true, {Kind::putOn, 2, 0, true}},
+        {"shuffle, only the equipped one selected in the garage", 2, charlie, 2, false, {Kind::putOn, 2, 0, true}},
+        {"cycle, none selected in the garage", 2, none, 1, true, {Kind::putOn, 1, 0, true}},
+        {"shuffle, none selected in the garage", 2, none, 3, false, {Kind::putOn, 3, 0, true}},
+        {"cycle, none in the garage and nothing equipped", 2, none, -1, true, {Kind::nothing, -1, 0, true}},
+        {"shuffle, none in the garage, equipped past it", 2, none, 4, false, {Kind::nothing, -1, 0, true}},
     };
     for (const auto& row : table) {
-        const SwitchPlan plan = planSwitch(row.ticked, row.worn, row.cycle, row.enabled);
+        const SwitchPlan plan = planSwitch(row.selectedNames, row.selected, 4, row.equipped, row.cycle);
         EXPECT_EQ(int(plan.kind), int(row.plan.kind)) << row.name;
         EXPECT_EQ(plan.preset, row.plan.preset) << row.name;
         EXPECT_EQ(plan.among, row.plan.among) << row.name;
+        EXPECT_EQ(plan.restartsCount, row.plan.restartsCount) << row.name;
     }
 }
 

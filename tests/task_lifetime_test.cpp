@@ -15,12 +15,13 @@ protected:
         PageTest::SetUp();
         host().setGarage({"Alpha", "Bravo", "Charlie"});
         load();
-        // The page, once open, has its read of the worn preset run: the button's
-        // task is then the only one queued.
+        // While the page is drawn its read of the garage is always queued: the
+        // button's task is queued beside it.
         page().frame();
         host().runGameStep();
-        click("Change Preset");
         ASSERT_EQ(host().queuedTasks(), 1u);
+        click("Change Preset");
+        ASSERT_EQ(host().queuedTasks(), 2u);
     }
 };
 
@@ -42,14 +43,14 @@ TEST_F(ChangePresetTask, DoesNothingOnceItsObjectIsDestroyed)
     plugin().hostOwner().reset();
     ASSERT_TRUE(object.expired());
 
-    EXPECT_EQ(host().runGameStep(), 1u);
+    EXPECT_EQ(host().runGameStep(), 2u);
     EXPECT_EQ(host().equippedIndex(), 0);
     EXPECT_EQ(logCount("] ChangePreset"), 0);
 }
 
 TEST_F(ChangePresetTask, RunsWhileThePluginStays)
 {
-    EXPECT_EQ(host().runGameStep(), 1u);
+    EXPECT_EQ(host().runGameStep(), 2u);
     EXPECT_NE(host().equippedIndex(), 0);
     EXPECT_EQ(logCount("] ChangePreset"), 1);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
-// The user's selection: whether each preset, by name, takes part in switching.
+// The user's selection (presetEnabled): whether each preset, by name, takes part
+// in switching.
 
 #include <cstdint>
 #include <map>
 #include <string>
+
+namespace rotavo {
 
 // What is worked out from the selection (the page's count, its next preset) keeps
 // the version it was worked out at. Every write goes through set() or edit(), which
@@ -16,18 +19,27 @@ public:
 
     const Flags& flags() const { return flags_; }
     uint64_t version() const { return version_; }
+    // How many names are selected: the switch's n.
+    size_t selectedNames() const { return selectedNames_; }
 
-    // A name is ticked only with a ticked entry: the switch takes no other.
-    bool ticked(const std::string& name) const
+    // The flag of `name`. A name without an entry is one the plugin has not met
+    // yet, and a new name comes in selected.
+    bool flagOf(const std::string& name) const
     {
         auto it = flags_.find(name);
-        return it != flags_.end() && it->second;
+        return it == flags_.end() || it->second;
     }
 
     // The entry of `name`, added when there is none.
     void set(const std::string& name, bool flag)
     {
-        flags_.insert_or_assign(name, flag);
+        auto [it, added] = flags_.try_emplace(name, flag);
+        if (!added && it->second != flag) {
+            selectedNames_ += flag ? 1 : size_t(-1);
+            it->second = flag;
+        } else if (added && flag) {
+            ++selectedNames_;
+        }
         ++version_;
     }
 
@@ -35,10 +47,16 @@ public:
     template <typename Change> void edit(Change&& change)
     {
         change(flags_);
+        selectedNames_ = 0;
+        for (const auto& entry : flags_)
+            selectedNames_ += entry.second ? 1 : 0;
         ++version_;
     }
 
 private:
     Flags flags_;
+    size_t selectedNames_ = 0;
     uint64_t version_ = 0;
 };
+
+} // namespace rotavo

@@ -4,40 +4,43 @@
 
 namespace rotavo {
 
-SwitchPlan planSwitch(std::span<const TickedPreset> ticked, int worn, bool cycle, bool enabled)
+SwitchPlan planSwitch(size_t selectedNames, const SelectedPresets& inRead, int presetCount, int equipped, bool cycle)
 {
     SwitchPlan plan;
-    if (!enabled)
+    if (selectedNames == 0)
         return plan;
-    // The first two names are enough to tell none, one and more.
-    int names = 0, firstNumber = -1;
-    for (const TickedPreset& preset : ticked) {
-        if (preset.firstOfName && ++names == 1)
-            firstNumber = preset.number;
-        if (names == 2)
-            break;
-    }
-    if (names == 0)
+    auto putOn = [&](int number) {
+        plan.kind = SwitchPlan::Kind::putOn;
+        plan.preset = number;
         return plan;
-    plan.kind = SwitchPlan::Kind::putOn;
-    if (names == 1) {
-        plan.preset = firstNumber;
-        return plan;
-    }
+    };
+    if (selectedNames == 1)
+        return inRead.firstsByName.empty() ? plan : putOn(inRead.firstsByName.front());
+
+    plan.restartsCount = true;
+    // With no other preset to take, the one worn goes on again; a number the game
+    // does not have puts nothing on.
+    auto equippedAgain = [&] { return equipped >= 0 && equipped < presetCount ? putOn(equipped) : plan; };
     if (cycle) {
-        // The first ticked number after the worn one, else the first of all: two names
-        // give two numbers at least, so it is never the worn one.
-        auto after = std::upper_bound(ticked.begin(), ticked.end(), worn,
-                                      [](int number, const TickedPreset& preset) { return number < preset.number; });
-        plan.preset = after != ticked.end() ? after->number : ticked.front().number;
-        return plan;
+        const auto& presets = inRead.inGarageOrder;
+        if (presets.empty())
+            return equippedAgain();
+        auto after = std::upper_bound(presets.begin(), presets.end(), equipped,
+                                      [](int number, const SelectedPreset& preset) { return number < preset.number; });
+        const int next = after != presets.end() ? after->number : presets.front().number;
+        return next == equipped ? equippedAgain() : putOn(next);
     }
-    plan.kind = SwitchPlan::Kind::random;
-    for (const TickedPreset& preset : ticked)
-        if (preset.firstOfName && preset.number != worn && ++plan.among == 1)
-            plan.preset = preset.number;
-    if (plan.among != 1)
-        plan.preset = -1;
+    int other = -1;
+    for (int number : inRead.firstsByName)
+        if (number != equipped && ++plan.among == 1)
+            other = number;
+    if (plan.among == 0)
+        return equippedAgain();
+    if (plan.among == 1) {
+        plan.among = 0;
+        return putOn(other);
+    }
+    plan.kind = SwitchPlan::Kind::draw;
     return plan;
 }
 

@@ -1,37 +1,54 @@
 #pragma once
 
-// What the next switch does, worked out from the ticked presets alone: changePreset
-// acts on this answer and the settings page shows it, so the two cannot disagree.
+// What the next switch does on one read of the garage. changePreset acts on this
+// answer and the settings page shows it, so the two cannot disagree.
 
+#include <cstddef>
 #include <cstdint>
-#include <span>
+#include <vector>
 
 namespace rotavo {
 
-// A preset whose name is ticked: its number in the garage, and whether it is the
+// A preset of the read whose name is selected: its number, and whether it is the
 // first number bearing that name (the one the switch means by the name).
-struct TickedPreset {
+struct SelectedPreset {
     int number;
     bool firstOfName;
-    bool operator==(const TickedPreset&) const = default;
+    bool operator==(const SelectedPreset&) const = default;
+};
+
+// The presets of one read whose names are selected.
+struct SelectedPresets {
+    // Every such preset, in garage order: what the cycle walks.
+    std::vector<SelectedPreset> inGarageOrder;
+    // The first number of each selected name the read holds, in the selection's key
+    // order: what the shuffle draws among.
+    std::vector<int> firstsByName;
 };
 
 struct SwitchPlan {
     enum class Kind {
         nothing, // no preset is put on
-        putOn,   // `preset` is put on, also when it is the one worn
-        random,  // one of `among` presets, drawn by the shuffle; `preset` is the one when among is 1
+        putOn,   // `preset` is put on, also when it is the equipped one
+        draw,    // the shuffle draws one of `among` presets other than the equipped one
     };
     Kind kind = Kind::nothing;
     int preset = -1;
     int among = 0;
+    // Two or more names are selected: the match count starts again.
+    bool restartsCount = false;
     bool operator==(const SwitchPlan&) const = default;
 };
 
-// `ticked`: every ticked preset, in garage order. One ticked name: its first number,
-// whatever is worn. Two or more: the cycle's next ticked number after `worn`, round
-// past the last (from the first when `worn` is no ticked number's predecessor); the
-// shuffle draws among the names' first numbers other than `worn`.
-SwitchPlan planSwitch(std::span<const TickedPreset> ticked, int worn, bool cycle, bool enabled);
+// `selectedNames`: how many names the selection holds selected, in the read or not.
+// `inRead`: the read's presets bearing them; `presetCount`: the read's number of
+// presets; `equipped`: its equipped number.
+//
+// No name selected: nothing. One: the first preset bearing it, also when it is
+// worn; nothing when none does. Two or more: the cycle takes the next selected
+// number after the equipped one, round past the last; the shuffle draws among the
+// names' first numbers other than the equipped one. When no other preset can be
+// taken, both put the equipped one on again.
+SwitchPlan planSwitch(size_t selectedNames, const SelectedPresets& inRead, int presetCount, int equipped, bool cycle);
 
 } // namespace rotavo

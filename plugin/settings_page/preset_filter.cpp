@@ -7,6 +7,8 @@
 
 #include <imgui.h>
 
+namespace rotavo {
+
 namespace {
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
@@ -87,3 +89,5 @@ bool PresetFilter::passes(std::string_view name) const
             return !term.leavesOut;
     return !anyLetsThrough_;
 }
+
+} // namespace rotavo

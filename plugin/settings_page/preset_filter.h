@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace rotavo {
+
 class PresetFilter {
 public:
     // The text box, `width` wide with its label. Returns true when the text changed.
@@ -37,3 +39,5 @@ private:
     std::string folded_;      // the terms' text, upper case
     bool anyLetsThrough_ = false;
 };
+
+} // namespace rotavo

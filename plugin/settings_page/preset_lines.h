@@ -10,6 +10,8 @@
 
 #include "../checks.h"
 
+namespace rotavo {
+
 // Drawn where a line has nothing sure to show (only a bug leads there): a line of its
 // own height, as the clipper places the lines it skips by the height of one it drew,
 // and a line of none would leave it nothing to divide by.
@@ -46,3 +48,5 @@ void drawPresetLines(size_t count, const std::vector<uint32_t>& tallLines, DrawL
         runStart = tall + 1;
     }
 }
+
+} // namespace rotavo

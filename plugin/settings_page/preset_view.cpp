@@ -3,7 +3,7 @@
 
 #include "preset_view.h"
 
-#include "../presets/switch_plan.h"
+namespace rotavo {
 
 void PresetView::showPassing(const std::vector<std::string>& list, const std::vector<uint32_t>& withLineBreak)
 {
@@ -22,20 +22,27 @@ void PresetView::showPassing(const std::vector<std::string>& list, const std::ve
     }
 }
 
-void PresetView::refresh(PresetList::View& list, const SwitchSetting& now)
+void PresetView::refresh(Presets::View& list, const PageRead& read, const SwitchSetting& now)
 {
-    if (countedAtList != list.listVersion() || countedAtSelection != list.selection().version() ||
-        !(countedFor == now)) {
-        sayWhatTheTicksDo(list.names(), list.ticked(), now);
+    const uint64_t selection = list.selection().version();
+    if (countedAtList != list.listVersion() || countedAtSelection != selection) {
+        countTicks(list);
         countedAtList = list.listVersion();
-        countedAtSelection = list.selection().version();
-        countedFor = now;
+        countedAtSelection = selection;
+    }
+    if (nextAtRead != read.version || nextAtSelection != selection || nextStanding != read.standing ||
+        !(nextFor == now)) {
+        sayNextPreset(list, read, now);
+        nextAtRead = read.version;
+        nextAtSelection = selection;
+        nextStanding = read.standing;
+        nextFor = now;
     }
     if (filter.active() && shownAtList != list.listVersion())
         filterEdited(list);
 }
 
-void PresetView::filterEdited(const PresetList::View& list)
+void PresetView::filterEdited(const Presets::View& list)
 {
     shownAtList = UINT64_MAX;
     if (!filter.active())
@@ -44,44 +51,46 @@ void PresetView::filterEdited(const PresetList::View& list)
     shownAtList = list.listVersion();
 }
 
-void PresetView::sayWhatTheTicksDo(const std::vector<std::string>& names, const TickedPresets& ticked,
-                                   const SwitchSetting& now)
+void PresetView::countTicks(Presets::View& list)
 {
+    const std::vector<std::string>& names = list.names();
+    const SelectedPresets& selected = list.selected();
     lines = int(names.size());
-    counted = ticked.known;
-    tickedLines = int(ticked.inGarageOrder.size());
-    tickedNames = int(ticked.firstsByName.size());
+    tickedLines = int(selected.inGarageOrder.size());
+    tickedNames = int(selected.firstsByName.size());
     warning.clear();
-    nextPreset.clear();
-    if (!counted)
-        return;
-
-    const std::string* first = tickedNames > 0 ? &names[size_t(ticked.firstsByName.front())] : nullptr;
+    const std::string* first = tickedNames > 0 ? &names[size_t(selected.firstsByName.front())] : nullptr;
     if (tickedNames == 0)
         warning = "No preset is ticked: nothing will be switched";
     else if (tickedNames == 1 && tickedLines == 1)
         warning = "Only one preset is ticked: each switch puts on " + *first;
     else if (tickedNames == 1)
         warning = "Only presets named " + *first + " are ticked: each switch puts on the first of them";
+}
 
-    if (tickedNames == 0)
+void PresetView::sayNextPreset(Presets::View& list, const PageRead& page, const SwitchSetting& now)
+{
+    nextPreset.clear();
+    if (list.selection().selectedNames() == 0)
         return;
     if (!now.enabled) {
         nextPreset = "Next preset: none while the plugin is off";
         return;
     }
-    if (!now.loaded) {
+    if (!page.standing)
+        return; // the garage may have changed since it was read: nothing rather than a guess
+    const GarageRead& read = page.read;
+    if (!read.loaded) {
         nextPreset = "Next preset: none until the game has loaded your presets";
         return;
     }
-    if (!now.current)
-        return; // the garage may have moved since it was read: nothing rather than a guess
-    // The switch's own plan, so the line says what it does.
-    const rotavo::SwitchPlan plan = rotavo::planSwitch(ticked.inGarageOrder, now.worn, now.cycle, now.enabled);
-    const bool named = plan.kind == rotavo::SwitchPlan::Kind::putOn ||
-        (plan.kind == rotavo::SwitchPlan::Kind::random && plan.among == 1);
-    if (named && plan.preset >= 0 && size_t(plan.preset) < names.size())
-        nextPreset = "Next preset: " + names[size_t(plan.preset)];
-    else if (plan.kind == rotavo::SwitchPlan::Kind::random)
-        nextPreset = "Next preset: one of " + std::to_string(plan.among) + " at random";
+    // The switch's own plan on the same read, so the line says what it does.
+    const SwitchPlan plan = list.plan(read, now.cycle);
+    switch (plan.kind) {
+    case SwitchPlan::Kind::putOn: nextPreset = "Next preset: " + read.names[size_t(plan.preset)]; break;
+    case SwitchPlan::Kind::draw: nextPreset = "Next preset: one of " + std::to_string(plan.among) + " at random"; break;
+    case SwitchPlan::Kind::nothing: nextPreset = "Next preset: none, no ticked preset is in your garage"; break;
+    }
 }
+
+} // namespace rotavo

@@ -13,7 +13,9 @@
 
 #include "preset_filter.h"
 
-#include "../presets/preset_list.h"
+#include "../presets/presets.h"
+
+namespace rotavo {
 
 // The preset list's region on the page. The filter box above it and the box's label
 // span its width.
@@ -26,15 +28,19 @@ inline float widthBesideLabel(const char* label)
     return kPresetListWidth - ImGui::CalcTextSize(label).x - ImGui::GetStyle().ItemInnerSpacing.x;
 }
 
-// What a switch depends on besides the list and the selection, as the page read it.
+// What a switch depends on besides the selection and the garage, as the page read it.
 struct SwitchSetting {
     bool enabled = true; // rv_enabled
     bool cycle = false;  // ChangeMode
-    bool loaded = false; // the game has the player's presets
-    // The list and the worn preset are the game's, as read since the page was opened.
-    bool current = false;
-    int worn = -1; // the worn preset's number
     bool operator==(const SwitchSetting&) const = default;
+};
+
+// The page's latest read of the garage: which one it is, and whether the page may
+// stand behind it.
+struct PageRead {
+    const GarageRead& read;
+    uint64_t version;
+    bool standing;
 };
 
 struct PresetView {
@@ -45,34 +51,38 @@ struct PresetView {
     std::vector<uint32_t> shownWithLineBreak;
 
     // Lines of the list that are ticked, of all its lines. Equal names share one tick,
-    // and each of their lines shows it, so each counts. Not `counted` when the list's
-    // name order did not cover it (a bug): then nothing is said of the ticks.
-    bool counted = true;
+    // and each of their lines shows it, so each counts.
     int tickedLines = 0;
     int lines = 0;
     // Ticked names: 0, 1 or more, what an automatic switch then does.
     int tickedNames = 0;
     // What the page warns of when a switch cannot vary, or empty.
     std::string warning;
-    // What the next switch puts on; empty when no preset is ticked or the line may be stale.
+    // What the next switch puts on; empty when no preset is ticked or the page cannot
+    // stand behind its read of the garage.
     std::string nextPreset;
 
-    // Works out again whatever has moved since the last frame: the count, the warning
-    // and the next preset when the list, the selection or `now` has; the shown names
-    // when the list has.
-    void refresh(PresetList::View& list, const SwitchSetting& now);
+    // Works out again whatever has moved since the last frame: the count and the
+    // warning when the list or the selection has; the next preset when the read, the
+    // selection or `now` has; the shown names when the list has.
+    void refresh(Presets::View& list, const PageRead& read, const SwitchSetting& now);
     // The filter's text has just changed: the shown names are worked out again at once.
-    void filterEdited(const PresetList::View& list);
+    void filterEdited(const Presets::View& list);
 
     // `withLineBreak`: the positions of the names holding a line break, ascending.
     void showPassing(const std::vector<std::string>& list, const std::vector<uint32_t>& withLineBreak);
-    // The count, the warning and the next preset for these ticked presets of `names`.
-    void sayWhatTheTicksDo(const std::vector<std::string>& names, const TickedPresets& ticked,
-                           const SwitchSetting& now);
 
 private:
+    void countTicks(Presets::View& list);
+    void sayNextPreset(Presets::View& list, const PageRead& read, const SwitchSetting& now);
+
     uint64_t shownAtList = UINT64_MAX;
     uint64_t countedAtList = UINT64_MAX;
     uint64_t countedAtSelection = UINT64_MAX;
-    SwitchSetting countedFor;
+    uint64_t nextAtRead = UINT64_MAX;
+    uint64_t nextAtSelection = UINT64_MAX;
+    bool nextStanding = false;
+    SwitchSetting nextFor;
 };
+
+} // namespace rotavo

@@ -5,10 +5,12 @@
 
 #include <imgui.h>
 
-#include "../Rotavo.h"
 #include "../checks.h"
 #include "../names.h"
 #include "preset_lines.h"
+#include "settings_page.h"
+
+namespace rotavo {
 
 namespace {
 
@@ -65,35 +67,39 @@ void matchProgress(bool enabled, bool locked, int count, int range, int tickedNa
     ImGui::ProgressBar(fraction, ImVec2(ImGui::CalcItemWidth(), 0.0f), text); // as wide as the slider above
 }
 
-// Long enough away from the page for the player to have changed presets in the game.
-constexpr double kPageAwaySeconds = 0.25;
-
 } // namespace
 
-void Rotavo::SetUiContext(uintptr_t ctx) { ImGui::SetCurrentContext(reinterpret_cast<ImGuiContext*>(ctx)); }
+void SettingsPage::setUiContext(uintptr_t ctx)
+{
+    auto* context = reinterpret_cast<ImGuiContext*>(ctx);
+    // A new context is a page built anew: the read shown in the old one is not taken on.
+    if (context != ImGui::GetCurrentContext())
+        reads_.forget();
+    ImGui::SetCurrentContext(context);
+}
 
-// The module keeps no pointer to the host's context once the plugin is unloaded:
-// the host may destroy the context at any time after, and the module may stay loaded.
-void Rotavo::forgetUiContext() { ImGui::SetCurrentContext(nullptr); }
+// The host may destroy its context at any time after the plugin is unloaded, and the
+// module may stay loaded.
+void SettingsPage::forgetUiContext() { ImGui::SetCurrentContext(nullptr); }
 
-void Rotavo::RenderSettings()
+void SettingsPage::render()
 {
     ImGui::TextUnformatted(
         "A plugin that shuffles/cycles between selected presets in your garage after a set amount of games.");
 
-    CVarWrapper enabled = consoleManager->getCvar(rotavo::kEnabledVar);
+    CVarWrapper enabled = plugin_.consoleManager->getCvar(rotavo::kEnabledVar);
     if (!enabled)
         return;
     bool pluginOn = cvarCheckbox(enabled, "Enable plugin");
     tooltip("Enables the plugin.");
 
-    CVarWrapper locked = consoleManager->getCvar(rotavo::kLockPresetVar);
+    CVarWrapper locked = plugin_.consoleManager->getCvar(rotavo::kLockPresetVar);
     if (!locked)
         return;
     bool presetLockedOn = cvarCheckbox(locked, "Lock Preset");
     tooltip("Locks your current preset, pauses game-shuffle cycle (Change Preset button still available)");
 
-    CVarWrapper changeMode = consoleManager->getCvar(rotavo::kChangeModeVar);
+    CVarWrapper changeMode = plugin_.consoleManager->getCvar(rotavo::kChangeModeVar);
     if (!changeMode)
         return;
     bool cycle = changeMode.getBoolValue();
@@ -109,57 +115,50 @@ void Rotavo::RenderSettings()
     changeMode.setValue(cycleNow ? 1 : 0);
 
     if (ImGui::Button("Change Preset")) {
-        // The task holds the plugin weakly: if the plugin is gone when the
-        // host runs it, it does nothing.
-        std::weak_ptr<Rotavo> plugin = weak_from_this();
-        gameGateway->Execute([plugin](GameWrapper) {
-            if (auto self = plugin.lock())
-                self->consoleManager->executeCommand(rotavo::kChangePresetCommand, true);
+        // The task holds the page weakly: if the plugin is gone when the host runs
+        // it, it does nothing.
+        plugin_.gameGateway->Execute([page = self_](GameWrapper) {
+            if (auto self = page.lock())
+                self->plugin_.consoleManager->executeCommand(kChangePresetCommand, true);
         });
     }
     tooltip("Based on above switch, shuffles randomly OR changes to next enabled preset.");
 
-    CVarWrapper gameRange = consoleManager->getCvar(rotavo::kGameRangeVar);
+    CVarWrapper gameRange = plugin_.consoleManager->getCvar(rotavo::kGameRangeVar);
     if (!gameRange)
         return;
     int range = gameRange.getIntValue();
     if (ImGui::SliderInt("Number of Games", &range, 1, 25, "%d", 0))
         gameRange.setValue(range);
 
-    // The page was just opened when it was not drawn in the frame before, nor for a
-    // while: the player may have been in the game's garage meanwhile. A host that draws
-    // it twice in a frame, or in every other frame, has not closed it.
-    const int frame = ImGui::GetFrameCount();
-    const double time = ImGui::GetTime();
-    const bool opened = frame > lastPageFrame + 1 && (lastPageFrame < 0 || time - lastPageTime >= kPageAwaySeconds);
-    lastPageFrame = frame;
-    lastPageTime = time;
-    if (opened)
-        askForGarageRead();
+    // While the page is drawn, a read of the garage is always queued.
+    if (reads_.drawn())
+        queueRead();
 
     SwitchSetting setting;
     setting.enabled = pluginOn;
     setting.cycle = cycleNow;
     // Without game_count there is nothing to show progress of; the page goes on.
     // Read before the list is locked, as every host call is.
-    CVarWrapper gameCount = consoleManager->getCvar(rotavo::kGameCountVar);
+    CVarWrapper gameCount = plugin_.consoleManager->getCvar(rotavo::kGameCountVar);
     const std::optional<int> count = gameCount ? std::optional<int>(gameCount.getIntValue()) : std::nullopt;
 
-    presets.withLock([&](PresetList::View& list) { drawPresetPart(list, setting, presetLockedOn, range, count); });
+    // The read's lock, then the list's: the game thread never holds both.
+    reads_.withRead([&](const GarageRead& read, uint64_t version, bool standing) {
+        presets_.withLock([&](Presets::View& list) {
+            drawPresetPart(list, PageRead{read, version, standing}, setting, presetLockedOn, range, count);
+        });
+    });
 }
 
-void Rotavo::drawPresetPart(PresetList::View& list, SwitchSetting& setting, bool locked, int range,
-                            std::optional<int> count)
+void SettingsPage::drawPresetPart(Presets::View& list, const PageRead& read, const SwitchSetting& setting, bool locked,
+                                  int range, std::optional<int> count)
 {
-    const GarageNews& news = list.garage();
-    setting.loaded = news.loaded;
-    setting.current = news.listIsTheGames && !news.awaitingRead;
-    setting.worn = news.worn;
-    PresetView& view = presetView;
-    view.refresh(list, setting);
+    PresetView& view = view_;
+    view.refresh(list, read, setting);
 
     if (count) {
-        matchProgress(setting.enabled, locked, *count, range, view.counted ? view.tickedNames : -1);
+        matchProgress(setting.enabled, locked, *count, range, view.tickedNames);
         tooltip("Matches counted since the last switch. Once they reach Number of Games, the next map load "
                 "switches the preset.");
     }
@@ -172,10 +171,7 @@ void Rotavo::drawPresetPart(PresetList::View& list, SwitchSetting& setting, bool
     ImGui::Spacing();
     ImGui::Spacing();
     ImGui::Text("Select the checkboxes to enable presets!");
-    if (view.counted)
-        ImGui::Text("%d of %d presets ticked", view.tickedLines, view.lines);
-    else
-        drawPlaceholderLine();
+    ImGui::Text("%d of %d presets ticked", view.tickedLines, view.lines);
     if (!view.warning.empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 1.0f, 0.0f, 1.0f));
         ImGui::TextUnformatted(view.warning.c_str(), view.warning.c_str() + view.warning.size());
@@ -195,8 +191,7 @@ void Rotavo::drawPresetPart(PresetList::View& list, SwitchSetting& setting, bool
         if (!ROTAVO_INVARIANT(i < names.size()))
             return false;
         const std::string& name = names[i]; // the list cannot change while the lock is held
-        auto it = list.selection().flags().find(name);
-        bool flag = it == list.selection().flags().end() || it->second;
+        bool flag = list.flagAt(i);
         if (ImGui::Checkbox(checkboxLabel(name), &flag))
             list.tickAt(i, flag);
         return true;
@@ -226,48 +221,46 @@ void Rotavo::drawPresetPart(PresetList::View& list, SwitchSetting& setting, bool
     }
 }
 
-// Asks the game thread once for the garage, for a page just opened: until it answers,
-// the next-preset line is not shown. One read is queued at most: a page opened again
-// before it has run is answered by that one, which runs after.
-struct Rotavo::PageRead {
-    std::weak_ptr<Rotavo> plugin;
+// The page's read of the garage, queued for the game thread's next step. The task
+// queues itself again after each read while the page is drawn. A host that drops it
+// without running it lets the next frame queue another.
+namespace {
+struct ReadTask {
+    std::weak_ptr<SettingsPage> page;
+    PageReads* reads;
     bool ran = false;
-    // A host that drops the task without running it lets the next opening ask again.
-    ~PageRead()
+    ~ReadTask()
     {
         if (!ran)
-            if (auto self = plugin.lock())
-                self->pageReadQueued = false;
+            if (auto self = page.lock())
+                reads->taskLost();
     }
 };
+} // namespace
 
-void Rotavo::askForGarageRead()
+void SettingsPage::queueRead()
 {
-    presets.withLock([](PresetList::View& list) {
-        GarageNews& news = list.garage();
-        news.awaitingRead = true;
-        ++news.openings;
+    auto task = std::make_shared<ReadTask>();
+    task->page = self_;
+    task->reads = &reads_;
+    plugin_.gameGateway->Execute([task](GameWrapper) {
+        task->ran = true;
+        if (auto self = task->page.lock())
+            self->runRead();
     });
-    if (pageReadQueued.exchange(true))
+}
+
+void SettingsPage::runRead()
+{
+    if (!reads_.taskStarts())
         return;
-    auto read = std::make_shared<PageRead>();
-    read->plugin = weak_from_this();
-    gameGateway->Execute([read](GameWrapper) {
-        read->ran = true;
-        if (auto self = read->plugin.lock())
-            self->answerPageRead();
-    });
+    LoadoutSaveWrapper save = plugin_.gameGateway->GetUserLoadoutSave();
+    GarageRead read = readGarage(save);
+    // The list follows the garage as the garage's events have it do, unless a
+    // ready-up or a map load holds it back; the page's line goes by the read alone.
+    presets_.follow(read);
+    reads_.taskRead(read);
+    queueRead();
 }
 
-void Rotavo::answerPageRead()
-{
-    // Cleared before the read: a page opened while it runs asks for one of its own.
-    pageReadQueued = false;
-    const uint64_t openings = presets.withLock([](PresetList::View& list) { return list.garage().openings; });
-    followGarage();
-    presets.withLock([&](PresetList::View& list) {
-        GarageNews& news = list.garage();
-        if (news.openings == openings)
-            news.awaitingRead = false;
-    });
-}
+} // namespace rotavo

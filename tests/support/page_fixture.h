@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../plugin/Rotavo.h"
+#include "support/plugin_state.h"
 #include "headless_page.h"
 #include "support/plugin_fixture.h"
 
@@ -22,7 +22,7 @@ protected:
         PluginTest::TearDown();
     }
 
-    Rotavo& rotavo() { return static_cast<Rotavo&>(plugin().plugin()); }
+    rotavo::Rotavo& rotavo() { return static_cast<rotavo::Rotavo&>(plugin().plugin()); }
 
     // The host's drawing pass, drawing the page of the plugin loaded now.
     corvex::sim::HeadlessPage& page()

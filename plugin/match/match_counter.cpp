@@ -1,16 +1,14 @@
-// Following the game through map loads and matches, and the automatic switch.
+#include "match_counter.h"
 
 #include <limits>
 
-#include "../Rotavo.h"
 #include "../module_state.h"
 #include "../names.h"
+#include "../presets/preset_switch.h"
+#include "../presets/presets.h"
 #include "match_clock.h"
 
-bool serverReady = false;
-bool mapLoading = false;
-bool countArmed = true;
-int32_t timeTicks = 0;
+namespace rotavo {
 
 namespace {
 
@@ -21,7 +19,7 @@ bool excludedOffline(int playlistId) { return playlistId == 9 || (playlistId >= 
 
 } // namespace
 
-void Rotavo::loadHooks()
+void MatchCounter::loadHooks()
 {
     // onLoad set the flag on before registering rv_enabled; it is off here only when
     // the host ran the enable callback with 0 on attaching it, as a host handing a
@@ -29,33 +27,37 @@ void Rotavo::loadHooks()
     // switching it on later adds no hook.
     if (!pluginEnabled)
         return;
-    auto& gw = *gameGateway;
+    auto& gw = *plugin_.gameGateway;
     gw.HookEvent("Function QVGame.GameEvent_Pitchball_QV.OnGameTimeUpdated", [this](std::string) { countMatchTime(); });
     gw.HookEvent("Function QVGame.PRI_QV.ServerReadyUp", [](std::string) { serverReady = true; });
     gw.HookEvent("Function QVGame.LoadingScreen_QV.HandlePreLoadMap", [this](std::string) { checkGameCount(); });
-    gw.HookEvent("Function QVGame.LoadingScreen_QV.HandlePostLoadMap", [this](std::string) {
-        mapLoading = false;
-        noteWornPreset();
-    });
-    gw.HookEvent("Function QVGame.LoadoutSet_QV.AddListeners", [this](std::string) { updatePresetList(); });
-    gw.HookEvent("Function QVGame.ProfileLoadoutSave_QV.RenamePreset", [this](std::string) { updatePresetList(); });
+    gw.HookEvent("Function QVGame.LoadingScreen_QV.HandlePostLoadMap", [](std::string) { mapLoading = false; });
+    gw.HookEvent("Function QVGame.LoadoutSet_QV.AddListeners", [this](std::string) { presetsChanged(); });
+    gw.HookEvent("Function QVGame.ProfileLoadoutSave_QV.RenamePreset", [this](std::string) { presetsChanged(); });
 }
 
-void Rotavo::countMatchTime()
+void MatchCounter::presetsChanged()
+{
+    garageChanged_();
+    presets_.updatePresetList();
+}
+
+void MatchCounter::countMatchTime()
 {
     if (presetLocked)
         return;
-    ServerWrapper server = gameGateway->GetCurrentGameState();
-    CVarWrapper gameCount = consoleManager->getCvar(rotavo::kGameCountVar);
+    ServerWrapper server = plugin_.gameGateway->GetCurrentGameState();
+    CVarWrapper gameCount = plugin_.consoleManager->getCvar(kGameCountVar);
     if (!server)
         return;
     if (server.GetGameCar().IsNull())
         return;
     int playlistId = server.GetPlaylist().GetPlaylistId();
-    bool qualifies = gameGateway->IsInOnlineGame() || (gameGateway->IsInGame() && !excludedOffline(playlistId));
+    bool qualifies = plugin_.gameGateway->IsInOnlineGame() ||
+        (plugin_.gameGateway->IsInGame() && !excludedOffline(playlistId));
     if (!qualifies)
         return;
-    timeTicks = rotavo::ticksAfterUpdate(timeTicks);
+    timeTicks = ticksAfterUpdate(timeTicks);
     if (timeTicks >= kTicksPerGame && countArmed) {
         int count = gameCount.getIntValue();
         if (count < std::numeric_limits<int>::max())
@@ -64,20 +66,22 @@ void Rotavo::countMatchTime()
     }
 }
 
-void Rotavo::checkGameCount()
+void MatchCounter::checkGameCount()
 {
     if (!countArmed) {
         timeTicks = 0;
         countArmed = true;
     }
-    CVarWrapper gameRange = consoleManager->getCvar(rotavo::kGameRangeVar);
-    CVarWrapper gameCount = consoleManager->getCvar(rotavo::kGameCountVar);
+    CVarWrapper gameRange = plugin_.consoleManager->getCvar(kGameRangeVar);
+    CVarWrapper gameCount = plugin_.consoleManager->getCvar(kGameCountVar);
     if (presetLocked)
         gameCount.setValue(0);
     if (gameCount.getIntValue() >= gameRange.getIntValue()) {
         logMessage("Preset switch activated!");
-        changePreset();
+        switch_.changePreset();
     }
     serverReady = false;
     mapLoading = true;
 }
+
+} // namespace rotavo
