@@ -53,8 +53,8 @@ void MatchCounter::countMatchTime()
     if (server.GetGameCar().IsNull())
         return;
     int playlistId = server.GetPlaylist().GetPlaylistId();
-    bool qualifies = plugin_.gameGateway->IsInOnlineGame() ||
-        (plugin_.gameGateway->IsInGame() && !excludedOffline(playlistId));
+    bool qualifies =
+        plugin_.gameGateway->IsInOnlineGame() || (plugin_.gameGateway->IsInGame() && !excludedOffline(playlistId));
     if (!qualifies)
         return;
     timeTicks = ticksAfterUpdate(timeTicks);

@@ -69,14 +69,7 @@ void matchProgress(bool enabled, bool locked, int count, int range, int tickedNa
 
 } // namespace
 
-void SettingsPage::setUiContext(uintptr_t ctx)
-{
-    auto* context = reinterpret_cast<ImGuiContext*>(ctx);
-    // A new context is a page built anew: the read shown in the old one is not taken on.
-    if (context != ImGui::GetCurrentContext())
-        reads_.forget();
-    ImGui::SetCurrentContext(context);
-}
+void SettingsPage::setUiContext(uintptr_t ctx) { ImGui::SetCurrentContext(reinterpret_cast<ImGuiContext*>(ctx)); }
 
 // The host may destroy its context at any time after the plugin is unloaded, and the
 // module may stay loaded.
@@ -84,6 +77,14 @@ void SettingsPage::forgetUiContext() { ImGui::SetCurrentContext(nullptr); }
 
 void SettingsPage::render()
 {
+    // A context, or a window, the page has not been drawn in before (a host that built
+    // its interface anew): what the page knew of the garage is not taken on.
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID drawnHere = ImGui::GetID("##drawn before");
+    if (!storage->GetBool(drawnHere)) {
+        storage->SetBool(drawnHere, true);
+        reads_.forget();
+    }
     ImGui::TextUnformatted(
         "A plugin that shuffles/cycles between selected presets in your garage after a set amount of games.");
 

@@ -30,8 +30,8 @@ public:
     void garageChanged() { reads_.forget(); }
 
 private:
-    void drawPresetPart(Presets::View& list, const PageRead& read, const SwitchSetting& setting, bool locked,
-                        int range, std::optional<int> count);
+    void drawPresetPart(Presets::View& list, const PageRead& read, const SwitchSetting& setting, bool locked, int range,
+                        std::optional<int> count);
     void queueRead();
     void runRead();
 
