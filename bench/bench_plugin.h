@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "corvex/loadout_wrappers.h"
 #include "loader.h"
 #include "sdk/host.h"
 
@@ -16,6 +17,19 @@ namespace rotavo_bench {
 
 // n presets named "Preset 1" to "Preset n", in garage order.
 std::vector<std::string> garageOf(int n);
+
+// The names of the save's presets in garage order: the host calls of one read of the
+// garage, which a baseline makes as the plugin must.
+inline std::vector<std::string> readNames(LoadoutSaveWrapper& save)
+{
+    ArrayWrapper<LoadoutSetWrapper> presets = save.GetPresets();
+    const int count = presets.Count();
+    std::vector<std::string> names;
+    names.reserve(size_t(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i)
+        names.push_back(presets.Get(i).GetName());
+    return names;
+}
 
 class BenchPlugin {
 public:

@@ -55,8 +55,9 @@ struct Goal {
 
 const Goal goals[] = {
     {"updatePresetList/plugin/1000", 3.0},
-    {"changePreset/cycle/plugin/1000", 2.0},
-    {"changePreset/shuffle/plugin/1000", 1.5},
+    {"changePreset/cycle/plugin/1000", 1.3},
+    {"changePreset/shuffle/plugin/1000", 1.3},
+    {"pageRead/plugin/1000", 1.2},
     {"clockUpdate/plugin", 1.2},
     {"RenderSettings/plugin/100", 1.0},
     // The page's cost does not grow with the garage.

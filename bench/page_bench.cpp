@@ -59,9 +59,13 @@ void drawBarePage(const std::vector<std::string>& names)
 }
 
 // Frames of the page in steady state: one drawn first, then the measured ones.
+// The game thread's step after the first frame answers the page's read of the
+// garage, so the measured frames show the next-preset line too.
 void measureFrames(benchmark::State& state, Corvex::Plugin::PluginSettingsWindow& page, HeadlessUi& ui)
 {
     page.SetUiContext(reinterpret_cast<uintptr_t>(ui.context()));
+    ui.frame([&] { page.RenderSettings(); });
+    corvex::sdk::Host::get().runGameStep();
     ui.frame([&] { page.RenderSettings(); });
     uint64_t before = allocationCount();
     for (auto _ : state)

@@ -23,10 +23,10 @@ void changePresetPlugin(benchmark::State& state, bool cycle)
         state.SkipWithError("a call did not switch");
 }
 
-// The mode, the loadout save, the number of presets and the worn preset's number,
-// then the cycle's next number, or the shuffle's one seed from the operating system;
-// the pick's preset and its current name (the check of the pick against the game),
-// the equip and game_count set back to 0.
+// One read of the garage (every name, in garage order, and the worn preset's number),
+// which a switch that goes by the garage as it is must make; the mode; then the
+// cycle's next number, or the shuffle's one seed from the operating system; the pick's
+// preset, the equip and game_count set back to 0.
 void changePresetBaseline(benchmark::State& state, bool cycle)
 {
     BenchPlugin bench(int(state.range(0)));
@@ -35,10 +35,12 @@ void changePresetBaseline(benchmark::State& state, bool cycle)
     GameWrapper game(bench.baselineSession());
     uint64_t before = allocationCount();
     for (auto _ : state) {
-        bool cycleMode = console.getCvar("ChangeMode").getBoolValue();
         LoadoutSaveWrapper save = game.GetUserLoadoutSave();
-        const int count = save.GetPresets().Count();
+        std::vector<std::string> names = rotavo_bench::readNames(save);
+        benchmark::DoNotOptimize(names.data());
+        const int count = int(names.size());
         int worn = save.GetIndex(save.GetEquippedLoadout());
+        bool cycleMode = console.getCvar("ChangeMode").getBoolValue();
         int pick;
         if (cycleMode) {
             pick = worn + 1 >= count ? 0 : worn + 1;
@@ -46,10 +48,7 @@ void changePresetBaseline(benchmark::State& state, bool cycle)
             std::random_device source;
             pick = int((uint32_t(worn) + 1 + source() % uint32_t(count - 1)) % uint32_t(count));
         }
-        LoadoutSetWrapper preset = save.GetPreset(pick);
-        std::string name = preset.GetName();
-        benchmark::DoNotOptimize(name.data());
-        save.EquipPreset(preset);
+        save.EquipPreset(save.GetPreset(pick));
         console.getCvar("game_count").setValue(0);
     }
     rotavo_bench::reportAllocations(state, before);

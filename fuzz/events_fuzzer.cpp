@@ -14,6 +14,7 @@
 namespace {
 
 using namespace rotavo_fuzz;
+using namespace rotavo;
 namespace events = corvex::sim::events;
 using corvex::sdk::Host;
 
@@ -99,14 +100,17 @@ void checkEquips(FuzzPlugin& p, const Snapshot& s)
     FUZZ_CHECK(byPlace || byName || at == s.equipped || broughtInTicked(), "an unticked preset was equipped");
 }
 
-// A switch by the command: game_count back to 0 and the counter spent after a
-// switch among two or more, otherwise both as they were.
+// A switch by the command: game_count back to 0 and the counter spent when two or
+// more names are ticked (even when the garage left nothing to put on), otherwise
+// both as they were.
 void checkCommandSwitch(FuzzPlugin& p, const Snapshot& s, int countBefore, bool armedBefore)
 {
-    bool equipped = p.host().equipCount() != s.equips;
+    size_t tickedNames = 0;
+    for (const auto& [name, flag] : s.selection.flags)
+        tickedNames += flag ? 1 : 0;
     bool reset = p.cvarInt("game_count") == 0 && !countArmed;
     bool kept = p.cvarInt("game_count") == countBefore && countArmed == armedBefore;
-    FUZZ_CHECK(kept || (equipped && reset), "game_count or the counter after a switch");
+    FUZZ_CHECK(kept || (reset && tickedNames >= 2), "game_count or the counter after a switch");
 }
 
 // What a clock update may change, taken before each of a run of up to 130.
@@ -335,10 +339,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 11: {
             FUZZ_TRACE("game step");
             host.runGameStep();
-            // Each queued "Change Preset" ran the command once.
-            bool equipped = host.equipCount() != s.equips;
+            // Each queued "Change Preset" ran the command once: with two or more names
+            // ticked it starts the count again, even with nothing left to put on.
             bool kept = p.cvar("game_count") == s.gameCountText;
-            FUZZ_CHECK(kept || (equipped && p.cvarInt("game_count") == 0), "game_count after the queued tasks");
+            FUZZ_CHECK(kept || p.cvarInt("game_count") == 0, "game_count after the queued tasks");
             break;
         }
         default: {

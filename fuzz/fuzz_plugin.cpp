@@ -40,7 +40,7 @@ void FuzzPlugin::unload()
     owner_.reset();
     host().closeSession(*session_);
     session_.reset();
-    consoleHandle.reset(); // as the module's unload releases it
+    rotavo::consoleHandle.reset(); // as the module's unload releases it
 }
 
 // As Host::assignKeptValues does with the file's values.

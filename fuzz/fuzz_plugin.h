@@ -19,6 +19,8 @@
 
 namespace rotavo_fuzz {
 
+using rotavo::Rotavo;
+
 class FuzzPlugin {
 public:
     // A stand-in host as new, with nothing kept yet.

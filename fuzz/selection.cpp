@@ -11,7 +11,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 Selection selectionOf(Rotavo& plugin)
 {
-    return plugin.presets.withLock([](PresetList::View& list) {
+    return plugin.presets.withLock([](rotavo::Presets::View& list) {
         return Selection{list.names(), list.selection().flags()};
     });
 }
@@ -19,7 +19,7 @@ Selection selectionOf(Rotavo& plugin)
 bool selectionIs(Rotavo& plugin, const Selection& s)
 {
     return plugin.presets.withLock(
-        [&](PresetList::View& list) { return list.names() == s.names && list.selection().flags() == s.flags; });
+        [&](rotavo::Presets::View& list) { return list.names() == s.names && list.selection().flags() == s.flags; });
 }
 
 namespace {
@@ -41,7 +41,7 @@ bool entriesMatchNames(const Selection& s) { return entriesMatchNames(s.names, s
 bool entriesMatchNames(Rotavo& plugin)
 {
     return plugin.presets.withLock(
-        [](PresetList::View& list) { return entriesMatchNames(list.names(), list.selection().flags()); });
+        [](rotavo::Presets::View& list) { return entriesMatchNames(list.names(), list.selection().flags()); });
 }
 
 std::string encode(const Selection& s)

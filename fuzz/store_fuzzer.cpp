@@ -35,9 +35,14 @@ void checkApplied(FuzzPlugin& p, const Before& before, const std::string& text)
     FUZZ_CHECK(p.cvarIs("PresetStore", text), "the plugin rewrote an assigned text");
 }
 
-// A rebuild that ran to its end.
+// A rebuild that ran to its end. A garage with no presets, as while a profile
+// reloads, leaves everything as it was.
 void checkRebuilt(FuzzPlugin& p, const Before& before)
 {
+    if (p.host().presetNames().empty()) {
+        checkUnchanged(p, before, "a garage with no presets changed the list, the ticks or the stored text");
+        return;
+    }
     Selection after = selectionOf(p.rotavo());
     FUZZ_CHECK(after.names == p.host().presetNames(), "the list is not the garage");
     FUZZ_CHECK(entriesMatchNames(after), "entries and names differ after a rebuild");
@@ -54,10 +59,7 @@ void checkRebuilt(FuzzPlugin& p, const Before& before)
                                           : true;
         FUZZ_CHECK(after.flags.at(name) == expected, "a flag after a rebuild: " + name);
     }
-    if (after.names.empty())
-        FUZZ_CHECK(p.cvarIs("PresetStore", before.store), "an empty garage overwrote the stored text");
-    else
-        FUZZ_CHECK(p.cvarIs("PresetStore", encode(after)), "the stored text is not one digit per preset");
+    FUZZ_CHECK(p.cvarIs("PresetStore", encode(after)), "the stored text is not one digit per preset");
 }
 
 // After a load: every preset ticked, then the kept text applied over them. With
@@ -192,8 +194,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_TRACE(p.host().loadoutSaveAvailable() ? "loadout save there" : "loadout save gone");
             break;
         case 8: {
-            // What onUnload keeps: the selection, or the stored text while the list is empty.
-            std::string kept = before.selection.names.empty() ? before.store : encode(before.selection);
+            // What onUnload keeps: the flag of each preset's name in the garage as it is
+            // (a name new to the plugin ticked), or, with no presets in the garage or
+            // the list, the stored text.
+            std::vector<std::string> garage;
+            if (p.host().loadoutSaveAvailable())
+                garage = p.host().presetNames();
+            std::string kept = before.store;
+            if (!garage.empty() && !before.selection.names.empty()) {
+                kept.clear();
+                for (const auto& name : garage) {
+                    auto it = before.selection.flags.find(name);
+                    kept += it == before.selection.flags.end() || it->second ? '1' : '0';
+                }
+            }
             FUZZ_TRACE("restart, keeping " + quoteWord(kept.substr(0, 64)));
             p.unload();
             ready = loading = false;
@@ -206,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (before.selection.names.empty())
                 break;
             Rotavo& r = p.rotavo();
-            r.presets.withLock([&](PresetList::View& list) {
+            r.presets.withLock([&](rotavo::Presets::View& list) {
                 auto i = in.ConsumeIntegralInRange<size_t>(0, list.names().size() - 1);
                 bool flag = in.ConsumeBool();
                 FUZZ_TRACE("tick " + quoteWord(list.names()[i]) + (flag ? " on" : " off"));

@@ -78,9 +78,17 @@ TEST_F(GarageAsItIs, ShuffleSpreadsEvenlyOverTheOtherTickedPresets)
         const char* worn;
         std::map<std::string, int> band; // the least each candidate must come out
     } table[] = {
-        {"three ticked, an unticked one worn", {"Alpha", "Bravo", "Charlie", "Delta"}, "1110", false, "Delta",
+        {"three ticked, an unticked one worn",
+         {"Alpha", "Bravo", "Charlie", "Delta"},
+         "1110",
+         false,
+         "Delta",
          {{"Alpha", 140}, {"Bravo", 140}, {"Charlie", 140}}},
-        {"the worn one moved behind the next", {"Alpha", "Bravo", "Charlie"}, "111", true, "Alpha",
+        {"the worn one moved behind the next",
+         {"Alpha", "Bravo", "Charlie"},
+         "111",
+         true,
+         "Alpha",
          {{"Bravo", 220}, {"Charlie", 220}}},
     };
     constexpr int kSwitches = 600;
@@ -145,8 +153,7 @@ TEST_F(GarageAsItIs, NextPresetLineFollowsTheGarageAsItIsNow)
         bool heard;                   // the plugin is told of the change
         const char* line;             // once the game thread has read again
     } table[] = {
-        {"a preset removed while the page is drawn", [this] { host().removePreset(1); }, false,
-         "Next preset: Charlie"},
+        {"a preset removed while the page is drawn", [this] { host().removePreset(1); }, false, "Next preset: Charlie"},
         {"a preset renamed during a match, its rebuild held back",
          [this] {
              raise("ready");

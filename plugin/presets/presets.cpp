@@ -242,7 +242,10 @@ std::optional<std::string> Presets::storedTextFor(const GarageRead& read)
 {
     if (!read.loaded || read.names.empty())
         return std::nullopt;
-    return withLock([&](View& list) {
+    return withLock([&](View& list) -> std::optional<std::string> {
+        // No list yet: the kept ticks have not been taken in, and they stay kept.
+        if (list.names().empty())
+            return std::nullopt;
         std::string text;
         text.reserve(read.names.size());
         for (const auto& name : read.names)

@@ -95,7 +95,8 @@ public:
     // a position it says nothing of selected.
     void reloadStoredText();
     // What PresetStore keeps of the selection for `read` (onUnload): one digit per
-    // preset of the read, the flag of its name. Nothing without presets.
+    // preset of the read, the flag of its name. Nothing without presets in the read or
+    // in the list: the kept text then stays as it is.
     std::optional<std::string> storedTextFor(const GarageRead& read);
 
 private:

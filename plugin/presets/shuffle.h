@@ -46,8 +46,8 @@ private:
 };
 
 // Whether a draw landing on the preset numbered `position` is taken while `equipped`
-// is worn: the shuffle never puts the worn preset on again, so it chooses among the
-// ticked presets at other numbers.
+// is the equipped one: the shuffle never puts it on again, so it chooses among the
+// selected presets at other numbers.
 inline bool shuffleTakes(int position, int equipped) { return position != equipped; }
 
 // The shuffle among n selected names; positionOf(j) is the preset number of name j.

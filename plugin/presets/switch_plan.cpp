@@ -18,7 +18,7 @@ SwitchPlan planSwitch(size_t selectedNames, const SelectedPresets& inRead, int p
         return inRead.firstsByName.empty() ? plan : putOn(inRead.firstsByName.front());
 
     plan.restartsCount = true;
-    // With no other preset to take, the one worn goes on again; a number the game
+    // With no other preset to take, the equipped one goes on again; a number the game
     // does not have puts nothing on.
     auto equippedAgain = [&] { return equipped >= 0 && equipped < presetCount ? putOn(equipped) : plan; };
     if (cycle) {

@@ -45,7 +45,7 @@ struct SwitchPlan {
 // presets; `equipped`: its equipped number.
 //
 // No name selected: nothing. One: the first preset bearing it, also when it is
-// worn; nothing when none does. Two or more: the cycle takes the next selected
+// equipped; nothing when none does. Two or more: the cycle takes the next selected
 // number after the equipped one, round past the last; the shuffle draws among the
 // names' first numbers other than the equipped one. When no other preset can be
 // taken, both put the equipped one on again.
