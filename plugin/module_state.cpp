@@ -6,22 +6,32 @@ namespace rotavo {
 std::shared_ptr<Corvex::Plugin::CorvexPlugin> pluginInstance;
 std::shared_ptr<CVarManagerWrapper> consoleHandle;
 
-std::atomic<bool> pluginEnabled{true};
-std::atomic<bool> presetLocked{false};
+namespace {
+// What the flags hold in a freshly loaded module.
+constexpr bool kEnabledAtLoad = true;
+constexpr bool kLockedAtLoad = false;
+constexpr bool kServerReadyAtLoad = false;
+constexpr bool kMapLoadingAtLoad = false;
+constexpr bool kCountArmedAtLoad = true;
+constexpr int32_t kTimeTicksAtLoad = 0;
+} // namespace
 
-bool serverReady = false;
-bool mapLoading = false;
-bool countArmed = true;
-int32_t timeTicks = 0;
+std::atomic<bool> pluginEnabled{kEnabledAtLoad};
+std::atomic<bool> presetLocked{kLockedAtLoad};
+
+bool serverReady = kServerReadyAtLoad;
+bool mapLoading = kMapLoadingAtLoad;
+bool countArmed = kCountArmedAtLoad;
+int32_t timeTicks = kTimeTicksAtLoad;
 
 void resetModuleFlags()
 {
-    pluginEnabled = true;
-    presetLocked = false;
-    serverReady = false;
-    mapLoading = false;
-    countArmed = true;
-    timeTicks = 0;
+    pluginEnabled = kEnabledAtLoad;
+    presetLocked = kLockedAtLoad;
+    serverReady = kServerReadyAtLoad;
+    mapLoading = kMapLoadingAtLoad;
+    countArmed = kCountArmedAtLoad;
+    timeTicks = kTimeTicksAtLoad;
 }
 
 } // namespace rotavo

@@ -10,33 +10,25 @@
 namespace {
 
 using rotavo::planSwitch;
-using rotavo::SelectedPreset;
 using rotavo::SelectedPresets;
 using rotavo::SwitchPlan;
 using Kind = SwitchPlan::Kind;
 
-// The read's selected presets, in garage order; a name's first number is the first
-// of its name, and in these rows names sort in garage order.
-SelectedPresets inRead(std::vector<SelectedPreset> presets)
+// The read's selected presets in garage order, and each selected name's first number.
+SelectedPresets inRead(std::vector<int> numbers, std::vector<int> firstsByName)
 {
-    SelectedPresets out;
-    out.inGarageOrder = presets;
-    for (const auto& preset : presets)
-        if (preset.firstOfName)
-            out.firstsByName.push_back(preset.number);
-    return out;
+    return SelectedPresets{std::move(numbers), std::move(firstsByName)};
 }
 
 TEST(SwitchPlan, FromTheSelectionTheReadTheEquippedOneAndTheMode)
 {
-    // The read holds Alpha, Bravo, Charlie, Delta at 0 to 3 unless a row says
-    // otherwise; {n, false} is a later preset of a name already at a lower number.
-    const auto none = inRead({});
-    const auto charlie = inRead({{2, true}});
-    const auto alphaCharlie = inRead({{0, true}, {2, true}});
-    const auto abc = inRead({{0, true}, {1, true}, {2, true}});
-    const auto alphaTwice = inRead({{0, true}, {1, false}}); // Alpha, Alpha, Bravo
-    const auto alphaTwiceBravo = inRead({{0, true}, {1, false}, {2, true}});
+    // The read holds Alpha, Bravo, Charlie, Delta at 0 to 3 unless a row says otherwise.
+    const auto none = inRead({}, {});
+    const auto charlie = inRead({2}, {2});
+    const auto alphaCharlie = inRead({0, 2}, {0, 2});
+    const auto abc = inRead({0, 1, 2}, {0, 1, 2});
+    const auto alphaTwice = inRead({0, 1}, {0}); // Alpha, Alpha, Bravo
+    const auto alphaTwiceBravo = inRead({0, 1, 2}, {0, 2});
     const struct {
         const char* name;
         size_t selectedNames; // in the selection, whether the read holds them or not

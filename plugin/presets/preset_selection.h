@@ -19,8 +19,17 @@ public:
 
     const Flags& flags() const { return flags_; }
     uint64_t version() const { return version_; }
-    // How many names are selected: the switch's n.
-    size_t selectedNames() const { return selectedNames_; }
+    // How many names are selected: the switch's n. Counted again after a change.
+    size_t selectedNames() const
+    {
+        if (countedAt_ != version_) {
+            selectedNames_ = 0;
+            for (const auto& entry : flags_)
+                selectedNames_ += entry.second ? 1 : 0;
+            countedAt_ = version_;
+        }
+        return selectedNames_;
+    }
 
     // The flag of `name`. A name without an entry is one the plugin has not met
     // yet, and a new name comes in selected.
@@ -33,13 +42,7 @@ public:
     // The entry of `name`, added when there is none.
     void set(const std::string& name, bool flag)
     {
-        auto [it, added] = flags_.try_emplace(name, flag);
-        if (!added && it->second != flag) {
-            selectedNames_ += flag ? 1 : size_t(-1);
-            it->second = flag;
-        } else if (added && flag) {
-            ++selectedNames_;
-        }
+        flags_.insert_or_assign(name, flag);
         ++version_;
     }
 
@@ -47,16 +50,14 @@ public:
     template <typename Change> void edit(Change&& change)
     {
         change(flags_);
-        selectedNames_ = 0;
-        for (const auto& entry : flags_)
-            selectedNames_ += entry.second ? 1 : 0;
         ++version_;
     }
 
 private:
     Flags flags_;
-    size_t selectedNames_ = 0;
     uint64_t version_ = 0;
+    mutable size_t selectedNames_ = 0;
+    mutable uint64_t countedAt_ = UINT64_MAX;
 };
 
 } // namespace rotavo

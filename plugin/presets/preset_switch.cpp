@@ -15,9 +15,10 @@ void PresetSwitch::changePreset()
         return;
     const bool cycle = plugin_.consoleManager->getCvar(kChangeModeVar).getBoolValue();
     bool restartsCount = false;
-    const int pick = presets_.withLock([&](Presets::View& list) { return list.pick(read, cycle, restartsCount); });
-    if (pick >= 0)
-        if (LoadoutSetWrapper preset = save.GetPreset(pick)) {
+    const std::optional<int> pick =
+        presets_.withLock([&](Presets::View& list) { return list.pick(read, cycle, restartsCount); });
+    if (pick)
+        if (LoadoutSetWrapper preset = save.GetPreset(*pick)) {
             save.EquipPreset(preset);
             equipped_();
         }

@@ -44,37 +44,35 @@ void findSelected(const std::vector<std::string>& names, const std::vector<uint3
     out.inGarageOrder.clear();
     out.firstsByName.clear();
     // The selection walked once beside the names in name order; each selected name's
-    // numbers are marked (2 the first, 1 a later one), then gathered in garage order.
+    // numbers are marked, then gathered in garage order.
     const auto& flags = selection.flags();
     auto entry = flags.begin();
     mark.assign(names.size(), 0);
     for (size_t first = 0; first < byName.size();) {
         const std::string& name = names[byName[first]];
-        size_t end = first + 1;
+        size_t end = first;
         while (end < byName.size() && names[byName[end]] == name)
             ++end;
         while (entry != flags.end() && entry->first < name)
             ++entry;
         if (entry != flags.end() && entry->first == name && entry->second) {
             out.firstsByName.push_back(int(byName[first]));
-            mark[byName[first]] = 2;
-            for (size_t k = first + 1; k < end; ++k)
+            for (size_t k = first; k < end; ++k)
                 mark[byName[k]] = 1;
         }
         first = end;
     }
     for (size_t i = 0; i < mark.size(); ++i)
         if (mark[i] != 0)
-            out.inGarageOrder.push_back(SelectedPreset{int(i), mark[i] == 2});
+            out.inGarageOrder.push_back(int(i));
 }
 
 const SelectedPresets& Presets::View::selected()
 {
     Presets& p = presets_;
-    if (p.selectedAtList_ != p.listVersion_ || p.selectedAtSelection_ != p.selection_.version()) {
+    if (p.selectedAt_ != p.selection_.version()) {
         findSelected(p.names_, p.byName_, p.selection_, p.selected_, p.mark_);
-        p.selectedAtList_ = p.listVersion_;
-        p.selectedAtSelection_ = p.selection_.version();
+        p.selectedAt_ = p.selection_.version();
     }
     return p.selected_;
 }
@@ -93,7 +91,7 @@ SwitchPlan Presets::View::plan(const GarageRead& read, bool cycle)
                       cycle);
 }
 
-int Presets::View::pick(const GarageRead& read, bool cycle, bool& restartsCount)
+std::optional<int> Presets::View::pick(const GarageRead& read, bool cycle, bool& restartsCount)
 {
     const SelectedPresets& inRead = selectedIn(read);
     const SwitchPlan plan =
@@ -107,14 +105,10 @@ int Presets::View::pick(const GarageRead& read, bool cycle, bool& restartsCount)
             osSeed);
     case SwitchPlan::Kind::nothing: break;
     }
-    return -1;
+    return std::nullopt;
 }
 
-void Presets::View::tickAt(size_t position, bool flag)
-{
-    if (position < presets_.names_.size())
-        presets_.selection_.set(presets_.names_[position], flag);
-}
+void Presets::View::tickAt(size_t position, bool flag) { presets_.selection_.set(presets_.names_[position], flag); }
 
 void Presets::View::tickAll(bool flag)
 {
@@ -148,7 +142,7 @@ std::string Presets::replace(std::vector<std::string>& names, std::string_view s
         auto entry = flags.begin();
         for (size_t first = 0; first < order.size();) {
             const std::string& name = list[order[first]];
-            size_t end = first + 1;
+            size_t end = first;
             while (end < order.size() && list[order[end]] == name)
                 ++end;
             // Entries whose names sort before this one are gone from the garage.

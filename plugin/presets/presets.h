@@ -50,18 +50,19 @@ public:
         uint64_t listVersion() const { return presets_.listVersion_; }
         const PresetSelection& selection() const { return presets_.selection_; }
         // The list's presets whose names are selected; worked out again only when the
-        // list or the selection has changed.
+        // selection's version has moved, which every new list moves too.
         const SelectedPresets& selected();
 
-        // The flag of the name at `position` of the list.
+        // The flag of the name at `position` of the list, and its tick (a position in
+        // the list).
         bool flagAt(size_t position) const { return presets_.selection_.flagOf(presets_.names_[position]); }
         void tickAt(size_t position, bool flag);
         void tickAll(bool flag);
 
         // What the next switch does on `read`.
         SwitchPlan plan(const GarageRead& read, bool cycle);
-        // The number the next switch puts on (-1 for none), the shuffle's draw made.
-        int pick(const GarageRead& read, bool cycle, bool& restartsCount);
+        // The number the next switch puts on, if any, the shuffle's draw made.
+        std::optional<int> pick(const GarageRead& read, bool cycle, bool& restartsCount);
 
     private:
         friend class Presets;
@@ -101,7 +102,8 @@ public:
 
 private:
     // The list replaced by `names` (taken); `stored` gives the first list its flags.
-    // Returns the stored text of the result.
+    // The entries are edited to fit the new list, so the selection's version moves
+    // with every new list. Returns the stored text of the result.
     std::string replace(std::vector<std::string>& names, std::string_view stored);
 
     const Corvex::Plugin::CorvexPlugin& plugin_;
@@ -112,10 +114,9 @@ private:
     uint64_t listVersion_ = 0;
     PresetSelection selection_;
     SelectedPresets selected_;
-    uint64_t selectedAtList_ = UINT64_MAX;
-    uint64_t selectedAtSelection_ = UINT64_MAX;
-    SelectedPresets selectedInRead_; // scratch for a read that differs from the list
-    std::vector<uint8_t> mark_;      // scratch of findSelected
+    uint64_t selectedAt_ = UINT64_MAX; // the selection's version selected_ was worked out at
+    SelectedPresets selectedInRead_;   // scratch for a read that differs from the list
+    std::vector<uint8_t> mark_;        // scratch of findSelected
     // The PresetStore text this thread is writing, from before the write to after it:
     // the change callback the write runs must not apply it, as the page may have
     // ticked a box since it was encoded.

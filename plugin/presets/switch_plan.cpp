@@ -25,9 +25,8 @@ SwitchPlan planSwitch(size_t selectedNames, const SelectedPresets& inRead, int p
         const auto& presets = inRead.inGarageOrder;
         if (presets.empty())
             return equippedAgain();
-        auto after = std::upper_bound(presets.begin(), presets.end(), equipped,
-                                      [](int number, const SelectedPreset& preset) { return number < preset.number; });
-        const int next = after != presets.end() ? after->number : presets.front().number;
+        auto after = std::upper_bound(presets.begin(), presets.end(), equipped);
+        const int next = after != presets.end() ? *after : presets.front();
         return next == equipped ? equippedAgain() : putOn(next);
     }
     int other = -1;

@@ -9,18 +9,10 @@
 
 namespace rotavo {
 
-// A preset of the read whose name is selected: its number, and whether it is the
-// first number bearing that name (the one the switch means by the name).
-struct SelectedPreset {
-    int number;
-    bool firstOfName;
-    bool operator==(const SelectedPreset&) const = default;
-};
-
-// The presets of one read whose names are selected.
+// The presets of one read whose names are selected, by number.
 struct SelectedPresets {
     // Every such preset, in garage order: what the cycle walks.
-    std::vector<SelectedPreset> inGarageOrder;
+    std::vector<int> inGarageOrder;
     // The first number of each selected name the read holds, in the selection's key
     // order: what the shuffle draws among.
     std::vector<int> firstsByName;

@@ -24,11 +24,11 @@ void PresetView::showPassing(const std::vector<std::string>& list, const std::ve
 
 void PresetView::refresh(Presets::View& list, const PageRead& read, const SwitchSetting& now)
 {
+    // The selection's version moves with every new list as well.
     const uint64_t selection = list.selection().version();
-    if (countedAtList != list.listVersion() || countedAtSelection != selection) {
+    if (countedAt != selection) {
         countTicks(list);
-        countedAtList = list.listVersion();
-        countedAtSelection = selection;
+        countedAt = selection;
     }
     if (nextAtRead != read.version || nextAtSelection != selection || nextStanding != read.standing ||
         !(nextFor == now)) {

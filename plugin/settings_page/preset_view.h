@@ -77,8 +77,7 @@ private:
     void sayNextPreset(Presets::View& list, const PageRead& read, const SwitchSetting& now);
 
     uint64_t shownAtList = UINT64_MAX;
-    uint64_t countedAtList = UINT64_MAX;
-    uint64_t countedAtSelection = UINT64_MAX;
+    uint64_t countedAt = UINT64_MAX;
     uint64_t nextAtRead = UINT64_MAX;
     uint64_t nextAtSelection = UINT64_MAX;
     bool nextStanding = false;
