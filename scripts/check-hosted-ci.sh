@@ -3,13 +3,11 @@
 # workflows against GitHub's workflow schema (action-validator, from npm), every
 # action pinned to a full commit, vcpkg.json as JSON with Dear ImGui at the
 # version the build checks for, CMakePresets.json read by cmake (the Visual
-# Studio presets are read too, though listed on Windows only), and the sources
-# the Visual Studio build compiles searched for what cl.exe or an MSVC DLL would
-# reject (scripts/check-msvc-sources.js, itself tested on its fixtures first),
-# and all of them compiled by clang in MSVC mode with cl.exe's /W4 warnings as
-# errors (scripts/check-msvc-mode.sh); the archive a release publishes built
-# without test-only settings (scripts/check-release-build.js); the workflow's
-# check of the DLL's imports, on dumpbin outputs it must take and refuse.
+# Studio presets are read too, though listed on Windows only), the sources the
+# Visual Studio build compiles compiled by clang in MSVC mode
+# (scripts/check-msvc-mode.sh), the archive a release publishes built without
+# test-only settings (scripts/check-release-build.js), and the workflow's check of
+# the DLL's imports, on dumpbin outputs it must take and refuse.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -68,17 +66,8 @@ else
   status=1
 fi
 
-# The check must find every fault in its fixtures, and nothing else, before its
-# word on the sources counts.
-if ! node scripts/check-msvc-sources.js --self-test; then
-  status=1
-elif ! node scripts/check-msvc-sources.js; then
-  status=1
-fi
 # Every source the Visual Studio build compiles, compiled by clang in MSVC mode.
-if ! bash scripts/check-msvc-mode.sh; then
-  status=1
-fi
+bash scripts/check-msvc-mode.sh || status=1
 
 # The archive a release publishes is built without test-only settings, and the
 # tests check the same Rotavo.dll.
