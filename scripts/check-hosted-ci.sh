@@ -6,8 +6,8 @@
 # Studio presets are read too, though listed on Windows only), the sources the
 # Visual Studio build compiles compiled by clang in MSVC mode
 # (scripts/check-msvc-mode.sh), the archive a release publishes built without
-# test-only settings (scripts/check-release-build.js), and the workflow's check of
-# the DLL's imports, on dumpbin outputs it must take and refuse.
+# test-only settings (scripts/check-release-build.js). (The workflow's checks of
+# the DLL's imports and exports are tested on dumpbin listings by ctest: dumpbin.*)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -80,28 +80,6 @@ else
   echo "$presets"
   status=1
 fi
-
-# The workflow's check of the DLL's imports (dumpbin /dependents), on dumpbin's
-# output for a release DLL, which it must take, and for DLLs it must refuse.
-fake_dumpbin=$tools/fake-dumpbin
-printf '#!/bin/sh\ncat "$DUMPBIN_OUTPUT"\n' > "$fake_dumpbin"
-chmod +x "$fake_dumpbin"
-for output in tests/windows/dumpbin-fixtures/*.txt; do
-  if DUMPBIN_OUTPUT=$output cmake -DDUMPBIN="$fake_dumpbin" -DDLL=Rotavo.dll -DOWN=pluginsdk.dll \
-       -P tests/windows/check-imports-dumpbin.cmake > "$tools/imports.out" 2>&1; then
-    taken=yes
-  else
-    taken=no
-  fi
-  expected=no
-  [ "$(basename "$output")" = release.txt ] && expected=yes
-  if [ "$taken" != "$expected" ]; then
-    cat "$tools/imports.out"
-    echo "check-imports-dumpbin.cmake: $output: taken=$taken, but it must be $expected"
-    status=1
-  fi
-done
-[ $status -ne 0 ] || echo "check-imports-dumpbin.cmake: takes the release DLL's imports, refuses the debug runtime and the libraries' DLLs"
 
 if cmake --list-presets=all > "$tools/presets.out" 2>&1; then
   echo "CMakePresets.json: read by cmake"
