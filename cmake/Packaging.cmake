@@ -60,5 +60,12 @@ set(CPACK_PACKAGE_CHECKSUM SHA256)
 # Fixed entry order and dates (the commit's), whatever the file system and clock.
 set(CPACK_ROTAVO_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 set(CPACK_ROTAVO_CMAKE ${CMAKE_COMMAND})
+# Written again by Info-ZIP's zip, or on Windows by CMake's own writer
+# (cmake/PackageArchive.cmake): cpack -D CPACK_ROTAVO_ZIP_WRITER=... chooses another.
+if(CMAKE_HOST_WIN32)
+  set(CPACK_ROTAVO_ZIP_WRITER cmake)
+else()
+  set(CPACK_ROTAVO_ZIP_WRITER info-zip)
+endif()
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/PackageArchive.cmake)
 include(CPack)

@@ -3,13 +3,11 @@
 # workflows against GitHub's workflow schema (action-validator, from npm), every
 # action pinned to a full commit, vcpkg.json as JSON with Dear ImGui at the
 # version the build checks for, CMakePresets.json read by cmake (the Visual
-# Studio presets are read too, though listed on Windows only), and the sources
-# the Visual Studio build compiles searched for what cl.exe or an MSVC DLL would
-# reject (scripts/check-msvc-sources.js, itself tested on its fixtures first),
-# and all of them compiled by clang in MSVC mode with cl.exe's /W4 warnings as
-# errors (scripts/check-msvc-mode.sh); the archive a release publishes built
-# without test-only settings (scripts/check-release-build.js); the workflow's
-# check of the DLL's imports, on dumpbin outputs it must take and refuse.
+# Studio presets are read too, though listed on Windows only), the sources the
+# Visual Studio build compiles compiled by clang in MSVC mode
+# (scripts/check-msvc-mode.sh), the archive a release publishes built without
+# test-only settings (scripts/check-release-build.js). (The workflow's checks of
+# the DLL's imports and exports are tested on dumpbin listings by ctest: dumpbin.*)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -68,17 +66,8 @@ else
   status=1
 fi
 
-# The check must find every fault in its fixtures, and nothing else, before its
-# word on the sources counts.
-if ! node scripts/check-msvc-sources.js --self-test; then
-  status=1
-elif ! node scripts/check-msvc-sources.js; then
-  status=1
-fi
 # Every source the Visual Studio build compiles, compiled by clang in MSVC mode.
-if ! bash scripts/check-msvc-mode.sh; then
-  status=1
-fi
+bash scripts/check-msvc-mode.sh || status=1
 
 # The archive a release publishes is built without test-only settings, and the
 # tests check the same Rotavo.dll.
@@ -91,28 +80,6 @@ else
   echo "$presets"
   status=1
 fi
-
-# The workflow's check of the DLL's imports (dumpbin /dependents), on dumpbin's
-# output for a release DLL, which it must take, and for DLLs it must refuse.
-fake_dumpbin=$tools/fake-dumpbin
-printf '#!/bin/sh\ncat "$DUMPBIN_OUTPUT"\n' > "$fake_dumpbin"
-chmod +x "$fake_dumpbin"
-for output in tests/windows/dumpbin-fixtures/*.txt; do
-  if DUMPBIN_OUTPUT=$output cmake -DDUMPBIN="$fake_dumpbin" -DDLL=Rotavo.dll -DOWN=pluginsdk.dll \
-       -P tests/windows/check-imports-dumpbin.cmake > "$tools/imports.out" 2>&1; then
-    taken=yes
-  else
-    taken=no
-  fi
-  expected=no
-  [ "$(basename "$output")" = release.txt ] && expected=yes
-  if [ "$taken" != "$expected" ]; then
-    cat "$tools/imports.out"
-    echo "check-imports-dumpbin.cmake: $output: taken=$taken, but it must be $expected"
-    status=1
-  fi
-done
-[ $status -ne 0 ] || echo "check-imports-dumpbin.cmake: takes the release DLL's imports, refuses the debug runtime and the libraries' DLLs"
 
 if cmake --list-presets=all > "$tools/presets.out" 2>&1; then
   echo "CMakePresets.json: read by cmake"

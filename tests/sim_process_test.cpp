@@ -12,7 +12,9 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -21,6 +23,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -173,6 +176,16 @@ void typeAValue(Process& sim)
     sim.type("console game_range 7");
     sim.type("console game_range");
     ASSERT_TRUE(sim.waitFor("game_range = \"7\"")) << sim.output();
+}
+
+// A file size limit of 0 bytes on the running corvex-sim, as on a full disk. Set
+// once it is past its start-up, not before it runs (ulimit -f 0): a runtime the
+// program is built with may write a file as the process starts, as
+// ThreadSanitizer's does (/tmp/tsan.rodata.PID), and die by SIGXFSZ there.
+void limitFileSize(Process& sim)
+{
+    rlimit none{0, 0};
+    ASSERT_EQ(prlimit(sim.pid(), RLIMIT_FSIZE, &none, nullptr), 0) << std::strerror(errno);
 }
 
 // The X authority file of a window test's virtual display, in its own folder:
@@ -352,8 +365,9 @@ TEST(CorvexSim, FailedSaveExitsNonZeroWithTheReason)
 TEST(CorvexSim, FileSizeLimitFailsTheSaveWithItsReason)
 {
     TempDir data;
-    Process sim({"sh", "-c", "ulimit -f 0; exec \"$0\" \"$@\"", kSim, "--data", data.path().string()});
+    Process sim({kSim, "--data", data.path().string()});
     typeAValue(sim);
+    limitFileSize(sim);
     sim.endInput();
     EXPECT_EQ(sim.exitCode(), 2) << sim.output();
     EXPECT_THAT(sim.output(), testing::HasSubstr("the settings of Rotavo were not saved: cannot write "));
@@ -389,8 +403,9 @@ TEST(CorvexSim, FailedSaveExitsTwoHoweverTheSessionEnded)
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
         TempDir data;
-        Process sim({"sh", "-c", "ulimit -f 0; exec \"$0\" \"$@\"", kSim, "--data", data.path().string()});
+        Process sim({kSim, "--data", data.path().string()});
         typeAValue(sim);
+        limitFileSize(sim);
         row.end(sim);
         EXPECT_EQ(sim.exitCode(), 2) << sim.output();
         if (row.says) {

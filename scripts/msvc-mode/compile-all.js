@@ -1,14 +1,11 @@
 #!/usr/bin/env node
-// Compiles, syntax only, each of the project's sources listed in a
-// compile_commands.json (scripts/preset-layout.sh writes one as a Visual Studio
-// preset sets the project up), with each target's own definitions and include
-// folders, and the clang flags given after "--". Runs as many compiles at once
-// as there are processors, and names, beside each error, the cl.exe warning it
-// stands for.
-//
-// Usage: node compile-all.js COMPILE_COMMANDS ROOT [EXTRA_SOURCE...] -- CLANG_FLAGS...
-//   EXTRA_SOURCE: a source only Visual Studio builds (so not in the list), compiled
-//   with the project's include folders.
+// Compiles, syntax only, and preprocesses for the text check below, each of the
+// project's sources in a compile_commands.json (scripts/preset-layout.sh writes
+// one as a Visual Studio preset sets the project up), with its target's own
+// definitions and include folders and the clang flags after "--"; as many at once
+// as there are processors. Each error says what cl.exe makes of the same code.
+// Usage: node compile-all.js COMPILE_COMMANDS|none ROOT [EXTRA_SOURCE...] -- CLANG_FLAGS...
+//   EXTRA_SOURCE: a source only Visual Studio builds, with the project's include folders.
 "use strict";
 const fs = require("fs");
 const os = require("os");
@@ -40,70 +37,96 @@ function definitionsAndIncludes(entry) {
 
 const jobs = [];
 const seen = new Set();
-for (const entry of JSON.parse(fs.readFileSync(commandsFile, "utf8"))) {
+for (const entry of commandsFile === "none" ? [] : JSON.parse(fs.readFileSync(commandsFile, "utf8"))) {
   const file = path.resolve(entry.directory, entry.file);
-  if (!projectDirs.some(d => file.startsWith(d))) continue;
   const own = definitionsAndIncludes(entry);
   const key = file + "\0" + [...own].sort().join("\0");
-  if (seen.has(key)) continue;
+  if (!projectDirs.some(d => file.startsWith(d)) || seen.has(key)) continue;
   seen.add(key);
   jobs.push({ file, own });
 }
-const projectIncludes = ["host", "hostsim", "plugin", "tests"].map(d => "-I" + path.join(root, d));
+const projectIncludes = ["host", "hostsim", "plugin", "plugin/presets", "tests"].map(d => "-I" + path.join(root, d));
 for (const file of extra) jobs.push({ file: path.resolve(file), own: projectIncludes });
 
-// clang's flag for a warning, and the cl.exe warnings it stands for.
+// clang's flag for a warning, and what cl.exe makes of the same code.
+const cl = (re, what) => [re, `cl.exe /W4 warning ${what}, an error under /WX`];
 const clWarnings = [
-  [/^-Wshadow/, "C4456-C4459 (a declaration hides another name)"],
-  [/^-Wunused-parameter$/, "C4100 (unreferenced parameter)"],
-  [/^-Wunused-(but-set-)?variable$/, "C4189 (local variable initialized but not referenced)"],
-  [/^-Wunreachable-code/, "C4702 (unreachable code)"],
-  [/^-W(shorten-64-to-32|implicit-int-conversion|float-conversion|implicit-float-conversion|implicit-int-float-conversion)$/,
-    "C4244/C4267 (conversion, possible loss of data)"],
-  [/^-Wsign-compare$/, "C4018/C4389 (signed/unsigned mismatch)"],
+  cl(/^-Wshadow/, "C4456-C4459 (a declaration hides another name)"),
+  cl(/^-Wunused-parameter$/, "C4100 (unreferenced parameter)"),
+  cl(/^-Wunused-(but-set-)?variable$/, "C4189 (local variable initialized but not referenced)"),
+  cl(/^-Wunreachable-code/, "C4702 (unreachable code)"),
+  cl(/^-W(shorten-64-to-32|implicit-(int-|float-|int-float-)?conversion|float-conversion)$/, "C4244/C4267 (possible loss of data)"),
+  cl(/^-Wsign-compare$/, "C4018/C4389 (signed/unsigned mismatch)"),
+  [/^-W(vla-extension|gnu-[\w-]+|pedantic)$/, "a GNU extension: cl.exe rejects it"],
 ];
 function explain(line) {
   const m = line.match(/^(.*?:\d+:\d+: error: .*) \[-Werror,(-W[\w-]+)\]$/);
   if (!m) return line;
-  const cl = clWarnings.find(([re]) => re.test(m[2]));
-  return `${m[1]} [${m[2]}]${cl ? ` = cl.exe /W4 warning ${cl[1]}, an error under /WX` : ""}`;
+  const known = clWarnings.find(([re]) => re.test(m[2]));
+  return `${m[1]} [${m[2]}]${known ? ` = ${known[1]}` : ""}`;
 }
 
-const relative = line => line.split(root + path.sep).join("");
-let running = 0, next = 0, failed = 0;
-const started = Date.now();
-const width = Math.max(1, Number(process.env.MSVC_MODE_JOBS) || os.cpus().length);
-function startNext() {
-  while (running < width && next < jobs.length) {
-    const job = jobs[next++];
-    running++;
-    const clang = spawn("clang++", [...clangFlags, ...job.own, job.file], { cwd: root });
-    let text = "";
-    clang.stdout.on("data", d => (text += d));
-    clang.stderr.on("data", d => (text += d));
-    clang.on("close", code => {
-      running--;
-      const rel = path.relative(root, job.file);
-      if (code !== 0 || text.trim()) {
-        failed += code !== 0;
-        process.stdout.write(relative(text).split("\n").map(explain).join("\n"));
-        console.log(`check-msvc-mode: ${rel}: ${code !== 0 ? "refused" : "warnings"} in MSVC mode`);
-      }
-      if (next < jobs.length) startNext();
-      else if (running === 0) finish();
-    });
+// What clang takes in MSVC mode without a word, and cl.exe rejects, in the
+// source's preprocessed text (-E -dD: no comments, only the branches cl.exe
+// compiles, and their #defines), string and character literals skipped. Taken on
+// a line of the project's own if the line as written has it too, or is a #define:
+// a system header's macro expanded there (offsetof, GoogleTest's TEST) is not.
+const gccOnly = /\b(__attribute__|__builtin_\w+|__u?int128(_t)?|__typeof(__)?)\b/g;
+const written = new Map();
+function textCheck(preprocessed) {
+  const found = [];
+  let file = "", line = 0, own = false;
+  for (const text of preprocessed.split("\n")) {
+    const marker = text.startsWith("# ") && text.match(/^# (\d+) "(.*)"(.*)$/);
+    if (marker) {
+      [line, file, own] = [Number(marker[1]), marker[2], !/ 3\b/.test(marker[3]) && !marker[2].startsWith("<")];
+      if (own && !written.has(file)) written.set(file, fs.readFileSync(path.resolve(root, file), "utf8").split("\n"));
+      continue;
+    }
+    const at = line++;
+    if (!own || !text.includes("__")) continue;
+    const code = text.replace(/"(\\.|[^"\\])*"|'(\\.|[^'\\])*'/g, s => " ".repeat(s.length));
+    const as = text.startsWith("#define") ? code : written.get(file)[at - 1] || "";
+    for (const m of code.matchAll(gccOnly))
+      if (as.includes(m[1])) found.push(`${file}:${at}:${m.index + 1}: error: ${m[1]} is GCC's: cl.exe rejects it [text check]`);
   }
+  return found;
 }
-function finish() {
-  const seconds = ((Date.now() - started) / 1000).toFixed(1);
-  if (failed) {
-    console.log(`check-msvc-mode: ${failed} of ${jobs.length} compiles refused in MSVC mode (${seconds} s, ${width} at once)`);
-    process.exit(1);
+
+const preprocess = clangFlags.filter(f => f !== "-fsyntax-only").concat("-E", "-dD");
+const clang = argv => new Promise(resolve => {
+  const child = spawn("clang++", argv, { cwd: root });
+  const got = { out: "", err: "" };
+  child.stdout.on("data", d => (got.out += d));
+  child.stderr.on("data", d => (got.err += d));
+  child.on("close", code => resolve({ ...got, code }));
+});
+async function refused(job) {
+  const [syntax, pre] = await Promise.all([clang([...clangFlags, ...job.own, job.file]), clang([...preprocess, ...job.own, job.file])]);
+  const found = textCheck(pre.out).concat(pre.code && !syntax.code ? [`${pre.err}clang -E failed`] : []);
+  const text = (syntax.out + syntax.err + found.map(f => f + "\n").join("")).split(root + path.sep).join("");
+  if (text.trim()) {
+    process.stdout.write(text.split("\n").map(explain).join("\n"));
+    console.log(`check-msvc-mode: ${path.relative(root, job.file)}: refused in MSVC mode`);
   }
-  console.log(`check-msvc-mode: ${jobs.length} compiles of the sources the Visual Studio build compiles pass in MSVC mode (${seconds} s, ${width} at once)`);
+  return text.trim() !== "";
 }
+
 if (jobs.length === 0) {
   console.log(`check-msvc-mode: ${commandsFile} lists none of the project's sources`);
   process.exit(1);
 }
-startNext();
+const started = Date.now();
+const width = Math.max(1, Number(process.env.MSVC_MODE_JOBS) || os.cpus().length);
+let next = 0, failed = 0;
+const worker = async () => {
+  while (next < jobs.length) if (await refused(jobs[next++])) failed++;
+};
+Promise.all(Array.from({ length: Math.min(width, jobs.length) }, worker)).then(() => {
+  const took = `${((Date.now() - started) / 1000).toFixed(1)} s, ${width} at once`;
+  if (failed) {
+    console.log(`check-msvc-mode: ${failed} of ${jobs.length} compiles refused in MSVC mode (${took})`);
+    process.exit(1);
+  }
+  console.log(`check-msvc-mode: ${jobs.length} compiles of the sources the Visual Studio build compiles pass in MSVC mode (${took})`);
+});

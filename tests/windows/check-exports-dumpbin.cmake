@@ -2,16 +2,21 @@
 # three entry points are there, and anything else is a member of the plugin base
 # class, Corvex::Plugin::CorvexPlugin (its constructors, destructor, assignments,
 # onLoad, onUnload and virtual table), which Visual Studio exports with it.
-# Usage: cmake -DDUMPBIN=dumpbin.exe -DDLL=Rotavo.dll -P check-exports-dumpbin.cmake
+# Usage: cmake -DDUMPBIN=dumpbin.exe|-DLISTING=FILE -DDLL=Rotavo.dll -P check-exports-dumpbin.cmake
 cmake_minimum_required(VERSION 3.25)
-execute_process(COMMAND "${DUMPBIN}" /nologo /exports "${DLL}"
-  OUTPUT_VARIABLE table RESULT_VARIABLE result)
+if(DEFINED LISTING) # dumpbin's output, kept (tests/windows/dumpbin-fixtures)
+  file(READ "${LISTING}" table)
+  set(result 0)
+else()
+  execute_process(COMMAND "${DUMPBIN}" /nologo /exports "${DLL}" OUTPUT_VARIABLE table RESULT_VARIABLE result)
+endif()
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${DUMPBIN} /exports ${DLL} failed (${result}):\n${table}")
 endif()
 
-# Rows "ordinal hint RVA name", where a name may be followed by " = ..." or by
-# its undecorated form in brackets.
+# Rows "ordinal hint RVA name", where a name may be followed by " = " and the
+# symbol at that address, with its undecorated form in brackets (dumpbin reads
+# them from the DLL's PDB; tests/windows/dumpbin-fixtures/exports-taken-release.txt).
 string(REPLACE "\r" "" table "${table}")
 string(REPLACE "\n" ";" lines "${table}")
 set(names)
