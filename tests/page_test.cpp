@@ -142,7 +142,9 @@ TEST_F(PageTest, SwitchesWriteTheirVariableInTheFrameOfTheClick)
     EXPECT_THAT(lines(), testing::Contains("[ ] Alpha"));
 }
 
-TEST_F(PageTest, FiveWidgetsCarryATooltip)
+// The widgets' tooltips, and the filter's help marker, whose usage is long enough to
+// wrap (the capture holds a wrapped text as one line).
+TEST_F(PageTest, WidgetsAndTheHelpMarkerCarryTheirTooltips)
 {
     const struct {
         const char* label;
@@ -154,6 +156,12 @@ TEST_F(PageTest, FiveWidgetsCarryATooltip)
         {"Cycle Presets", "Cycles through presets in garage order."},
         {"Change Preset", "Based on above switch, shuffles randomly OR changes to next enabled preset."},
         {"Number of Games", nullptr},
+        {"Filter", nullptr},
+        {"(?)",
+         "Shows only the presets whose names hold what you type, in any case. Commas mean \"or\": blue,red "
+         "shows the names holding blue or red. A leading - leaves names out: -test hides the names holding "
+         "test. A name goes by the first of them it holds, so -test,blue shows the names holding blue but "
+         "not test."},
         {"Alpha", nullptr},
         {"Check All", nullptr},
         {"Uncheck All", nullptr},
@@ -278,6 +286,42 @@ TEST_F(PageTest, EveryPresetLineAnswersItsOwnClicks)
         unloadPlugin();
         EXPECT_EQ(host().readKeptValues()["PresetStore"], row.kept) << name;
     }
+}
+
+// A name cut off at the list's edge shows whole in a tooltip while its line is
+// hovered, on its box or on its name; a name that fits, up to the last pixel the list
+// shows, has none.
+TEST_F(PageTest, NameCutOffAtTheListsEdgeShowsWholeInATooltip)
+{
+    host().setGarage({"Alpha"});
+    load();
+    ImRect alpha = locateText("Alpha");
+    ImGui::SetCurrentContext(page().context());
+    const float room = page().presetMenuWindow()->InnerClipRect.Max.x - alpha.Min.x;
+    const int fitting = int(room / ImGui::CalcTextSize("M").x);
+    ASSERT_GT(fitting, 20);
+    unloadPlugin();
+
+    const std::string fits(size_t(fitting), 'M');
+    const std::string cut = std::string(size_t(fitting), 'M') + "W";
+    const std::string longName = "Bravo " + std::string(300, 'x') + " with ## and ### in it";
+    const struct {
+        std::string name;
+        bool shownInATooltip;
+    } table[] = {{fits, false}, {cut, true}, {longName, true}, {"Alpha", false}};
+    host().setGarage({"Alpha", fits, cut, longName});
+    load();
+    for (const auto& row : table) {
+        const std::string name = row.name.substr(0, 12) + "... of " + std::to_string(row.name.size());
+        const auto want = row.shownInATooltip ? std::optional<std::string>(row.name) : std::nullopt;
+        hover(row.name); // over its box
+        EXPECT_EQ(page().last().tooltip, want) << name << ", its box hovered";
+        ImRect text = locateText(row.name);
+        page().hoverAt(ImVec2(text.Min.x + 3.0f, text.GetCenter().y));
+        EXPECT_EQ(page().last().tooltip, want) << name << ", its name hovered";
+    }
+    page().hoverAt(ImVec2(-FLT_MAX, -FLT_MAX));
+    EXPECT_FALSE(page().last().tooltip);
 }
 
 // The host keeps one Dear ImGui context while a plugin is loaded again: the same
