@@ -19,7 +19,7 @@
 // would show a label only up to a "##"; the name stands where a check box puts its
 // label, and a click on it works the box, as on a check box's label. A name cut off
 // at the list's edge shows whole in a tooltip while the line is hovered. Returns true
-// when the line was clicked; `flag` then holds the value shown.
+// when the line was clicked, `flag` then holding its new value.
 bool drawPresetLine(int position, std::string_view name, bool& flag);
 
 // Drawn where a line has nothing sure to show (only a bug leads there): a line of its

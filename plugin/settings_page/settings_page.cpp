@@ -73,11 +73,12 @@ void matchProgress(bool enabled, bool locked, int count, int range, int tickedNa
                                 : "Every map load switches the preset";
     else if (locked)
         text = "Preset locked: match counting is paused";
-    else if (count >= range)
-        ROTAVO_INVARIANT(
-            fits(std::snprintf(counted, sizeof(counted), "%d of %d %s: %s", count, range, unit, due), counted));
-    else
-        ROTAVO_INVARIANT(fits(std::snprintf(counted, sizeof(counted), "%d of %d %s", count, range, unit), counted));
+    else {
+        const int written = count >= range
+            ? std::snprintf(counted, sizeof(counted), "%d of %d %s: %s", count, range, unit, due)
+            : std::snprintf(counted, sizeof(counted), "%d of %d %s", count, range, unit);
+        ROTAVO_INVARIANT(fits(written, counted));
+    }
     ImGui::ProgressBar(fraction, ImVec2(ImGui::CalcItemWidth(), 0.0f), text); // as wide as the slider above
 }
 
