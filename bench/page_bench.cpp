@@ -45,8 +45,12 @@ void drawBarePage(const std::vector<std::string>& names)
     ImGui::Spacing();
     ImGui::Text("Select the checkboxes to enable presets!");
     ImGui::Text("%d of %d presets ticked", int(names.size()), int(names.size()));
-    static ImGuiTextFilter filter;
-    filter.Draw("Filter", rotavo::widthBesideLabel("Filter"));
+    static char filter[256] = "";
+    ImGui::SetNextItemWidth(rotavo::widthBesideLabel("Filter") - ImGui::GetStyle().ItemSpacing.x -
+                            ImGui::CalcTextSize("(?)").x);
+    ImGui::InputTextWithHint("Filter", "e.g. -test,blue", filter, sizeof(filter));
+    ImGui::SameLine();
+    ImGui::TextDisabled("(?)");
     ImGui::BeginChild("PresetMenu", ImVec2(rotavo::kPresetListWidth, rotavo::kPresetListHeight), true, 0);
     for (const auto& name : names) {
         bool flag = true;

@@ -1,8 +1,12 @@
 #include "headless_page.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
@@ -26,6 +30,178 @@ struct ContextScope {
 };
 
 const char* noClipboard(void*) { return ""; }
+
+// --- Text as the player sees it, read from what Dear ImGui drew ---
+//
+// Dear ImGui's font draws each visible glyph as one quad of four vertices, in text
+// order, with the glyph's own corners in the font's texture. A text is where the
+// quads of its glyphs follow each other at the places the font lays them out.
+
+// A glyph with something to draw, and where its text's layout puts its pen.
+struct PlacedGlyph {
+    const ImFontGlyph* glyph;
+    ImVec2 pen; // from the text's start
+};
+
+struct TextLayout {
+    std::vector<PlacedGlyph> glyphs;
+    ImVec2 end; // the pen after the last character
+};
+
+// `text` laid out as ImFont::RenderText lays it out, unwrapped: a character with
+// nothing to draw (a space) moves the pen only, a line break starts the next line.
+TextLayout layOut(const ImFont& font, float scale, std::string_view text)
+{
+    TextLayout out;
+    ImVec2 pen(0.0f, 0.0f);
+    const char* s = text.data();
+    const char* end = s + text.size();
+    while (s < end) {
+        unsigned int c = static_cast<unsigned char>(*s);
+        if (c < 0x80) {
+            ++s;
+        } else {
+            s += ImTextCharFromUtf8(&c, s, end);
+            if (c == 0) // malformed: the font stops drawing there
+                break;
+        }
+        if (c == '\n') {
+            pen = ImVec2(0.0f, pen.y + font.FontSize * scale);
+            continue;
+        }
+        if (c == '\r')
+            continue;
+        const ImFontGlyph* glyph = font.FindGlyph(ImWchar(c));
+        if (!glyph)
+            continue;
+        if (glyph->Visible)
+            out.glyphs.push_back({glyph, pen});
+        pen.x += glyph->AdvanceX * scale;
+    }
+    out.end = pen;
+    return out;
+}
+
+bool near(ImVec2 a, ImVec2 b) { return std::fabs(a.x - b.x) < 0.5f && std::fabs(a.y - b.y) < 0.5f; }
+
+// The quads of the glyphs drawn in one window's draw list.
+class DrawnGlyphs {
+public:
+    DrawnGlyphs(const ImFont& font, float scale, const ImVector<ImDrawVert>& vertices)
+        : scale_(scale), vtx_(vertices), space_(font.FindGlyph(' ') ? font.FindGlyph(' ')->AdvanceX * scale : 0.0f)
+    {
+        for (const ImFontGlyph& glyph : font.Glyphs)
+            if (glyph.Visible)
+                byCorner_.emplace(std::make_pair(glyph.U0, glyph.V0), &glyph);
+    }
+
+    // The glyph whose quad starts at vertex `at`, or null.
+    const ImFontGlyph* glyphAt(int at) const
+    {
+        if (at < 0 || at + 3 >= vtx_.Size)
+            return nullptr;
+        auto it = byCorner_.find(std::make_pair(vtx_[at].uv.x, vtx_[at].uv.y));
+        if (it == byCorner_.end())
+            return nullptr;
+        const ImFontGlyph* glyph = it->second;
+        const ImDrawVert& far = vtx_[at + 2];
+        return far.uv.x == glyph->U1 && far.uv.y == glyph->V1 ? glyph : nullptr;
+    }
+    // Where the pen was for the glyph drawn at vertex `at`.
+    ImVec2 penAt(int at, const ImFontGlyph& glyph) const
+    {
+        return ImVec2(vtx_[at].pos.x - glyph.X0 * scale_, vtx_[at].pos.y - glyph.Y0 * scale_);
+    }
+    // Whether a glyph drawn at `at` goes on the text line whose pen stands at `pen`:
+    // on its line, that far on or some spaces further.
+    bool continuesAt(int at, ImVec2 pen) const
+    {
+        const ImFontGlyph* glyph = glyphAt(at);
+        if (!glyph)
+            return false;
+        const ImVec2 p = penAt(at, *glyph);
+        return std::fabs(p.y - pen.y) < 0.5f && spacesApart(pen.x, p.x);
+    }
+    // Whether the glyph drawn just before vertex `at` ends a text line that reaches `pen`.
+    bool endsBefore(int at, ImVec2 pen) const
+    {
+        const ImFontGlyph* glyph = glyphAt(at - 4);
+        if (!glyph)
+            return false;
+        const ImVec2 p = penAt(at - 4, *glyph);
+        return std::fabs(p.y - pen.y) < 0.5f && spacesApart(p.x + glyph->AdvanceX * scale_, pen.x);
+    }
+
+private:
+    bool spacesApart(float from, float to) const
+    {
+        const float gap = to - from;
+        if (gap < -0.5f)
+            return false;
+        if (space_ <= 0.0f)
+            return gap < 0.5f;
+        const float rest = std::fmod(gap + 0.5f, space_);
+        return rest < 1.0f;
+    }
+
+    float scale_;
+    const ImVector<ImDrawVert>& vtx_;
+    float space_;
+    std::map<std::pair<float, float>, const ImFontGlyph*> byCorner_;
+};
+
+// Where the last frame drew `text` whole in `window`, on screen: the start of its
+// first line, top first. Whole: the glyphs just before and after it do not carry its
+// line on. The part of a line past the window's clipping edge is not drawn, nor
+// are the lines below it.
+std::vector<ImVec2> textsDrawn(const ImGuiContext& g, ImGuiWindow* window, std::string_view text)
+{
+    std::vector<ImVec2> found;
+    const ImFont* font = g.IO.FontDefault ? g.IO.FontDefault
+        : g.IO.Fonts->Fonts.empty()       ? nullptr
+                                          : g.IO.Fonts->Fonts[0];
+    if (!font || !window->DrawList)
+        return found;
+    const float scale = window->CalcFontSize() / font->FontSize;
+    const TextLayout layout = layOut(*font, scale, text);
+    if (layout.glyphs.empty())
+        return found;
+    const ImVector<ImDrawVert>& vtx = window->DrawList->VtxBuffer;
+    const DrawnGlyphs drawn(*font, scale, vtx);
+    const ImRect clip = window->InnerClipRect;
+    const PlacedGlyph& first = layout.glyphs.front();
+    for (int v = 0; v + 3 < vtx.Size; ++v) {
+        if (drawn.glyphAt(v) != first.glyph)
+            continue;
+        const ImVec2 origin(drawn.penAt(v, *first.glyph).x - first.pen.x, drawn.penAt(v, *first.glyph).y - first.pen.y);
+        int at = v;
+        bool whole = true, cut = false;
+        for (const PlacedGlyph& placed : layout.glyphs) {
+            const ImVec2 pen(origin.x + placed.pen.x, origin.y + placed.pen.y);
+            if (drawn.glyphAt(at) == placed.glyph && near(drawn.penAt(at, *placed.glyph), pen)) {
+                at += 4;
+                continue;
+            }
+            if (pen.x + placed.glyph->X0 * scale > clip.Max.x - 1.0f) {
+                cut = true; // past the right edge, as the rest of its line
+                continue;
+            }
+            if (pen.y > clip.Max.y) {
+                cut = true;
+                break;
+            }
+            whole = false;
+            break;
+        }
+        if (!whole || drawn.endsBefore(v, origin))
+            continue;
+        if (!cut && drawn.continuesAt(at, ImVec2(origin.x + layout.end.x, origin.y + layout.end.y)))
+            continue;
+        found.push_back(origin);
+        v = at - 1;
+    }
+    return found;
+}
 
 } // namespace
 
@@ -160,10 +336,14 @@ ImGuiWindow* HeadlessPage::presetMenuWindow() const
     return ImGui::FindWindowByName(name.c_str());
 }
 
-bool HeadlessPage::find(const std::string& label, Target& target, std::string& error)
+bool HeadlessPage::find(const std::string& label, Target& target, std::string& error, int nth, bool textOnly)
 {
     if (!page_) {
         error = "no plugin's page is drawn";
+        return false;
+    }
+    if (nth < 1) {
+        error = "equal texts are counted from 1";
         return false;
     }
     // A window's first frames focus it and pick its first item for navigation,
@@ -172,17 +352,26 @@ bool HeadlessPage::find(const std::string& label, Target& target, std::string& e
         draw(false);
     frame(); // equal labels are counted on a capture of the page as it is now
     ImGuiWindow* windows[] = {pageWindow(), presetMenuWindow()};
+    TextsFound texts;
     for (ImGuiWindow* window : windows) {
         if (!window)
             continue;
         ImGuiID id = 0;
-        {
+        if (!textOnly && nth == 1) { // equal labels share one id: only the first is found by it
             ContextScope scope(ctx_);
             id = ImGui::GetIDWithSeed(label.data(), label.data() + label.size(), window->ID);
         }
-        if (!drawnWithFocus(window, id) && !(window == windows[1] && scrollUntilDrawn(window, id)))
+        bool byId = false;
+        ImVec2 textAt;
+        if (!scrollUntilFound(window, id, label, nth, texts, byId, textAt))
             continue;
         target.window = window;
+        if (!byId) {
+            if (targetOfText(window, label, textAt, target))
+                return true;
+            error = fmt::format("cannot scroll \"{}\" into view", label);
+            return false;
+        }
         target.id = id;
         // Kept relative to where the window's content starts, so it follows scrolling.
         const ImRect& rel = window->NavRectRel[ImGuiNavLayer_Main];
@@ -195,7 +384,8 @@ bool HeadlessPage::find(const std::string& label, Target& target, std::string& e
         error = fmt::format("cannot scroll \"{}\" into view", label);
         return false;
     }
-    error = fmt::format("no widget labelled \"{}\" on the page", label);
+    error = nth == 1 ? fmt::format("no widget labelled \"{}\" on the page", label)
+                     : fmt::format("no {} texts \"{}\" on the page", nth, label);
     return false;
 }
 
@@ -212,10 +402,40 @@ bool HeadlessPage::drawnWithFocus(ImGuiWindow* window, ImGuiID id)
     return g.NavId == id && g.NavIdIsAlive && g.NavWindow == window;
 }
 
-// The preset list draws only the lines in view, as a user sees them: scrolls it from
-// the top a view at a time, as far as it goes, until a frame draws the item.
-bool HeadlessPage::scrollUntilDrawn(ImGuiWindow* window, ImGuiID id)
+bool HeadlessPage::TextsFound::add(ImGuiWindow* window, const std::string& text, int nth, ImVec2& nthAt)
 {
+    for (ImVec2 onScreen : textsDrawn(*GImGui, window, text)) {
+        const ImVec2 inContent(onScreen.x - window->Pos.x + window->Scroll.x,
+                               onScreen.y - window->Pos.y + window->Scroll.y);
+        const bool seen = std::any_of(at.begin(), at.end(), [&](const auto& found) {
+            return found.first == window && near(found.second, inContent);
+        });
+        if (seen)
+            continue;
+        at.emplace_back(window, inContent);
+        if (int(at.size()) == nth) {
+            nthAt = inContent;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The page's window is drawn as it is; the preset list draws only the lines in view,
+// as a user sees them, and is scrolled from its top.
+bool HeadlessPage::scrollUntilFound(ImGuiWindow* window, ImGuiID id, const std::string& label, int nth,
+                                    TextsFound& texts, bool& byId, ImVec2& textAt)
+{
+    auto foundNow = [&] {
+        if (id != 0 && drawnWithFocus(window, id))
+            return byId = true;
+        if (id == 0)
+            draw(false);
+        ContextScope scope(ctx_);
+        return texts.add(window, label, nth, textAt);
+    };
+    if (window != presetMenuWindow())
+        return foundNow();
     const float view = window->InnerClipRect.GetHeight();
     if (view < 1.0f)
         return false;
@@ -224,11 +444,53 @@ bool HeadlessPage::scrollUntilDrawn(ImGuiWindow* window, ImGuiID id)
             ContextScope scope(ctx_);
             ImGui::SetScrollY(window, y);
         }
-        if (drawnWithFocus(window, id))
+        if (foundNow())
             return true;
         if (y >= window->ScrollMax.y)
             return false;
     }
+}
+
+ImGuiID HeadlessPage::hoveredAt(ImVec2 pos)
+{
+    mouse_ = pos;
+    draw(false);
+    parkMouse();
+    return ctx_->HoveredId;
+}
+
+// The widget of a text found at `at` in `window`'s content: the one under the text,
+// or the check box whose label's place it is; none for a text no widget takes.
+bool HeadlessPage::targetOfText(ImGuiWindow* window, const std::string& label, ImVec2 at, Target& target)
+{
+    ImVec2 size;
+    float line = 0.0f, box = 0.0f, inner = 0.0f, padding = 0.0f;
+    {
+        ContextScope scope(ctx_);
+        size = ImGui::CalcTextSize(label.data(), label.data() + label.size());
+        line = ImGui::GetTextLineHeight();
+        box = ImGui::GetFrameHeight();
+        inner = ImGui::GetStyle().ItemInnerSpacing.x;
+        padding = ImGui::GetStyle().FramePadding.y;
+    }
+    // Scrolled into view with the frame padding of a line of framed widgets around it:
+    // Dear ImGui scrolls to the region's inner edge, a little past where it clips.
+    ImRect lineRect(at.x, at.y - padding, at.x + size.x, at.y + size.y + padding);
+    lineRect.Translate(ImVec2(window->Pos.x - window->Scroll.x, window->Pos.y - window->Scroll.y));
+    if (!scrollIntoView(window, lineRect))
+        return false;
+    const ImRect text(lineRect.Min.x, lineRect.Min.y + padding, lineRect.Max.x, lineRect.Max.y - padding);
+    ImRect firstLine(text.Min, ImVec2(text.Max.x, text.Min.y + line));
+    firstLine.ClipWith(window->InnerClipRect);
+    ImGuiID id = hoveredAt(ImFloor(firstLine.GetCenter()));
+    if (id == 0) // a check box puts its label the box's width and its inner spacing after it
+        id = hoveredAt(ImFloor(ImVec2(text.Min.x - inner - box * 0.5f, text.Min.y + line * 0.5f)));
+    target.id = id;
+    target.text = text;
+    target.rect = text;
+    if (id != 0 && drawnWithFocus(window, id))
+        target.rect = ImGui::WindowRectRelToAbs(window, window->NavRectRel[ImGuiNavLayer_Main]);
+    return true;
 }
 
 // Whether all of `rect` (in the window's content, relative to its start) is on
@@ -244,8 +506,14 @@ bool HeadlessPage::scrollIntoView(ImGuiWindow* window, ImRect& rect)
         return true;
     ImRect rel = ImGui::WindowRectAbsToRel(window, rect);
     {
+        // By the edges where the window clips, which lie a little inside those
+        // Dear ImGui's ScrollToRect keeps a rectangle within.
         ContextScope scope(ctx_);
-        ImGui::ScrollToRect(window, rect);
+        const ImRect& clip = window->InnerClipRect;
+        const float by = rect.Min.y < clip.Min.y ? rect.Min.y - clip.Min.y
+            : rect.Max.y > clip.Max.y            ? std::min(rect.Max.y - clip.Max.y, rect.Min.y - clip.Min.y)
+                                                 : 0.0f;
+        ImGui::SetScrollY(window, window->Scroll.y + by);
     }
     draw(false);
     rect = ImGui::WindowRectRelToAbs(window, rel);
@@ -293,7 +561,7 @@ bool HeadlessPage::pointAt(const std::string& label, const Target& target, bool 
     shown.ClipWith(target.window->InnerClipRect);
     mouse_ = ImFloor(shown.GetCenter());
     draw(capture);
-    if (ctx_->HoveredId != target.id) {
+    if (target.id != 0 && ctx_->HoveredId != target.id) {
         parkMouse();
         error = fmt::format("\"{}\" is not under the mouse at its own place", label);
         return false;
@@ -303,10 +571,16 @@ bool HeadlessPage::pointAt(const std::string& label, const Target& target, bool 
 
 void HeadlessPage::parkMouse() { mouse_ = kNoMouse; }
 
-bool HeadlessPage::click(const std::string& label, std::string& error)
+bool HeadlessPage::click(const std::string& label, std::string& error, int nth)
 {
     Target target;
-    if (!find(label, target, error) || !pointAt(label, target, false, error))
+    if (!find(label, target, error, nth))
+        return false;
+    if (target.id == 0) {
+        error = fmt::format("\"{}\" is a text that no widget takes clicks for", label);
+        return false;
+    }
+    if (!pointAt(label, target, false, error))
         return false;
     mouseDown_ = true;
     draw(false);
@@ -321,10 +595,10 @@ bool HeadlessPage::click(const std::string& label, std::string& error)
     return true;
 }
 
-bool HeadlessPage::hover(const std::string& label, std::string& error)
+bool HeadlessPage::hover(const std::string& label, std::string& error, int nth)
 {
     Target target;
-    return find(label, target, error) && pointAt(label, target, true, error);
+    return find(label, target, error, nth) && pointAt(label, target, true, error);
 }
 
 void HeadlessPage::hoverAt(ImVec2 pos)
@@ -403,12 +677,20 @@ bool HeadlessPage::pressEnter(const std::string& label, const Target& target, st
     return true;
 }
 
-std::optional<ImRect> HeadlessPage::locate(const std::string& label, std::string& error)
+std::optional<ImRect> HeadlessPage::locate(const std::string& label, std::string& error, int nth)
 {
     Target target;
-    if (!find(label, target, error))
+    if (!find(label, target, error, nth))
         return std::nullopt;
     return target.rect;
+}
+
+std::optional<ImRect> HeadlessPage::locateText(const std::string& text, std::string& error, int nth)
+{
+    Target target;
+    if (!find(text, target, error, nth, true))
+        return std::nullopt;
+    return target.text;
 }
 
 bool HeadlessPage::markDrawnIn(const ImRect& rect) const

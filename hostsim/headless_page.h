@@ -63,10 +63,17 @@ public:
     // the one that counts equal labels, the last one, and for hover the frame that
     // puts the mouse over the widget (its capture holds the tooltip). A line of the
     // preset list out of view is found by scrolling the list to it.
+    //
+    // A widget is found by its label as Dear ImGui takes its id from it, or else by
+    // the text the player sees: a text drawn whole on the page or in the preset list
+    // (a line break in it included), and the widget under it, or the check box whose
+    // label's place it is (text drawn beside a box with a hidden label). `nth` counts
+    // equal texts from the top, the first being 1.
     // Press over one frame, release on the next; the mouse then leaves the page.
-    bool click(const std::string& label, std::string& error);
-    // Leaves the mouse over the widget: its tooltip shows in the frame drawn.
-    bool hover(const std::string& label, std::string& error);
+    bool click(const std::string& label, std::string& error, int nth = 1);
+    // Leaves the mouse over the widget, or over a text no widget takes: its tooltip
+    // shows in the frame drawn.
+    bool hover(const std::string& label, std::string& error, int nth = 1);
     // Leaves the mouse at `pos` on screen and draws a frame: for items with no label.
     void hoverAt(ImVec2 pos);
     // A click at `pos` on screen, as click() makes it: for a point of a widget other
@@ -79,7 +86,10 @@ public:
     bool type(const std::string& label, const std::string& text, std::string& error);
 
     // The widget's rectangle on screen; it is scrolled into view first.
-    std::optional<ImRect> locate(const std::string& label, std::string& error);
+    std::optional<ImRect> locate(const std::string& label, std::string& error, int nth = 1);
+    // The rectangle of a text the player sees, drawn whole, as for click(), scrolled
+    // into view: for a click or a hover on the text itself rather than its widget.
+    std::optional<ImRect> locateText(const std::string& text, std::string& error, int nth = 1);
     // Whether the last frame drew a check mark or a radio dot inside `rect`.
     bool markDrawnIn(const ImRect& rect) const;
 
@@ -92,12 +102,25 @@ public:
 private:
     struct Target {
         ImGuiWindow* window = nullptr;
-        ImGuiID id = 0;
-        ImRect rect; // on screen
+        ImGuiID id = 0; // 0: a text no widget takes
+        ImRect rect;    // on screen
+        ImRect text;    // found by its text: the text's rectangle on screen
     };
-    bool find(const std::string& label, Target& target, std::string& error);
+    // `textOnly`: by the text the player sees alone, never by an id.
+    bool find(const std::string& label, Target& target, std::string& error, int nth = 1, bool textOnly = false);
     bool drawnWithFocus(ImGuiWindow* window, ImGuiID id);
-    bool scrollUntilDrawn(ImGuiWindow* window, ImGuiID id);
+    // Equal texts found so far, each once, by where it sits in its window's content.
+    struct TextsFound {
+        std::vector<std::pair<ImGuiWindow*, ImVec2>> at;
+        // Adds those the last frame drew in `window`; true with `nthAt` set once `nth` are found.
+        bool add(ImGuiWindow* window, const std::string& text, int nth, ImVec2& nthAt);
+    };
+    // Looks for the widget of id `id` (0: none) and for `label`'s text in a frame, then
+    // in the frames that scroll the list from its top a view at a time, as far as it goes.
+    bool scrollUntilFound(ImGuiWindow* window, ImGuiID id, const std::string& label, int nth, TextsFound& texts,
+                          bool& byId, ImVec2& textAt);
+    bool targetOfText(ImGuiWindow* window, const std::string& label, ImVec2 at, Target& target);
+    ImGuiID hoveredAt(ImVec2 pos);
     bool scrollIntoView(ImGuiWindow* window, ImRect& rect);
     int countLinesEndingWith(const std::string& label) const;
     void findFirstOfEqualLabels(Target& target);

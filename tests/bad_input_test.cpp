@@ -216,26 +216,31 @@ TEST_F(BadInput, OddPresetNamesAreKeptByteForByte)
     EXPECT_EQ(host().equippedIndex(), 0);
 }
 
-TEST_F(BadInput, OddPresetNamesDrawAsTheirTextBeforeAnyDoubleHash)
+TEST_F(BadInput, OddPresetNamesDrawWholeAndEachBoxAnswers)
 {
     host().setGarage(kOddNames);
     load();
     page().frame();
-    // Dear ImGui shows a label up to its "##": the empty name, "##" and the text
-    // before "##2" show as such; "%" is text, never a format.
+    // Each line shows its whole name, a "##" in it too; "%" is text, never a format.
+    // The empty name shows only its box.
     auto shown = lines();
-    EXPECT_THAT(shown,
-                testing::IsSupersetOf(
-                    {std::string("[x]"), "[x] " + kOddNames[1], std::string("[x] 100%"), std::string("[x] %s%n%d")}));
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), "[x] Alpha"), 2);
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), "[x]"), 2);
+    auto first = std::find(shown.begin(), shown.end(), "[x]");
+    ASSERT_NE(first, shown.end());
+    std::vector<std::string> want;
+    for (const auto& name : kOddNames)
+        want.push_back(name.empty() ? "[x]" : "[x] " + name);
+    EXPECT_EQ(std::vector<std::string>(first, std::min(first + long(want.size()), shown.end())), want);
 
     click("100%");
     EXPECT_FALSE(selectionFlags(rotavo()).at("100%"));
     click("Alpha##2");
     EXPECT_FALSE(selectionFlags(rotavo()).at("Alpha##2"));
     EXPECT_TRUE(selectionFlags(rotavo()).at("Alpha"));
-    EXPECT_EQ(selection(), "11101011");
+    click("##");
+    EXPECT_FALSE(selectionFlags(rotavo()).at("##"));
+    EXPECT_TRUE(selectionFlags(rotavo()).at(""));
+    click(kOddNames[2]); // not UTF-8: drawn as the font draws such bytes, and found so
+    EXPECT_EQ(selection(), "11000011");
 }
 
 // --- a garage of 10,000 presets ---

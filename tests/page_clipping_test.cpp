@@ -34,7 +34,6 @@ protected:
 
     ImGuiIO& io() { return page().context()->IO; }
     ImGuiWindow* region() { return page().presetMenuWindow(); }
-    ImGuiID idOf(const std::string& name) { return region()->GetIDNoKeepAlive(name.c_str()); }
 
     // One frame of the host's window with no text capture, the mouse and keys as set in io().
     void plainFrame()
@@ -90,14 +89,14 @@ protected:
         io().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     }
 
-    // Whether the last frame submitted the line: an active id is kept alive only by
+    // Whether the last frame submitted line `line`: an active id is kept alive only by
     // its item, and the clipper does not keep the active item in range.
-    bool submitted(const std::string& name)
+    bool submitted(size_t line)
     {
-        ImGui::SetActiveID(idOf(name), region());
+        ImGui::SetActiveID(presetLineId(line), region());
         page().context()->ActiveIdMouseButton = 0; // as a press would leave it
         plainFrame();
-        bool alive = page().context()->ActiveIdIsAlive == idOf(name);
+        bool alive = page().context()->ActiveIdIsAlive == presetLineId(line);
         ImGui::ClearActiveID();
         return alive;
     }
@@ -131,10 +130,10 @@ TEST_F(PageClipping, OnlyTheLinesInViewAreSubmitted)
 {
     loadGarage(garageOf(10000));
     // Whether each line from the top is submitted: a run of the lines in view, then none.
-    auto firstLines = [&](int from, int count) {
+    auto firstLines = [&](int from, int count) { // "Preset N" is line N - 1
         std::vector<bool> out;
         for (int i = from; i < from + count; ++i)
-            out.push_back(submitted("Preset " + std::to_string(i)));
+            out.push_back(submitted(size_t(i - 1)));
         return out;
     };
     std::vector<bool> top = firstLines(1, 30);
@@ -142,15 +141,15 @@ TEST_F(PageClipping, OnlyTheLinesInViewAreSubmitted)
     EXPECT_GE(inView, 12); // 300 high, 23 a line
     EXPECT_LE(inView, 14);
     EXPECT_EQ(std::count(top.begin(), top.end(), true), inView) << "a line below the view was submitted";
-    EXPECT_FALSE(submitted("Preset 5000"));
-    EXPECT_FALSE(submitted("Preset 10000"));
+    EXPECT_FALSE(submitted(4999));
+    EXPECT_FALSE(submitted(9999));
 
     ImGui::SetScrollY(region(), region()->ScrollMax.y);
     plainFrame();
     std::vector<bool> bottom = firstLines(9971, 30);
     EXPECT_EQ(std::count(bottom.begin(), bottom.end(), true), inView);
     EXPECT_TRUE(bottom.back()) << "the last line is in view";
-    EXPECT_FALSE(submitted("Preset 5000"));
+    EXPECT_FALSE(submitted(4999));
 }
 
 TEST_F(PageClipping, ClickReachesTheFirstMiddleAndLastOfTenThousand)
@@ -223,7 +222,7 @@ TEST_F(PageClipping, KeysAndGamepadReachTheFirstMiddleAndLastOfTenThousand)
     loadGarage(garageOf(10000));
     std::map<ImGuiID, int> lineOfId;
     for (int i = 0; i < 10000; ++i)
-        lineOfId[idOf("Preset " + std::to_string(i + 1))] = i;
+        lineOfId[presetLineId(size_t(i))] = i;
     auto navLine = [&] {
         auto it = lineOfId.find(page().context()->NavId);
         return it == lineOfId.end() ? -1 : it->second;
@@ -284,7 +283,7 @@ TEST_F(PageClipping, ScrolledAwayNavigationItemToggledFromItsRealFlag)
     click("Preset 2"); // unticks it, and puts the navigation in the region
     io().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     press(ImGuiKey_UpArrow); // the keyboard takes Preset 1 as the navigation item
-    ASSERT_EQ(page().context()->NavId, idOf("Preset 1"));
+    ASSERT_EQ(page().context()->NavId, presetLineId(0));
     ImGui::SetScrollY(region(), region()->ScrollMax.y);
     plainFrame();
     ASSERT_GT(region()->Scroll.y, 100.0f); // Preset 1 is out of sight above
@@ -325,7 +324,7 @@ TEST_F(TallLines, KeysWalkEveryLineBothWaysAndEachIsInView)
 {
     std::map<ImGuiID, int> lineOfId;
     for (size_t i = 0; i < garage_.size(); ++i)
-        lineOfId[idOf(garage_[i])] = int(i);
+        lineOfId[presetLineId(i)] = int(i);
     auto navInView = [&](int line) {
         auto it = lineOfId.find(page().context()->NavId);
         ASSERT_NE(it, lineOfId.end()) << "before line " << line;

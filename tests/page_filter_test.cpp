@@ -94,7 +94,7 @@ TEST_F(PageFilter, CountAndWarningSayWhatTheSwitchWillDo)
         auto shown = presetPart();
         ASSERT_GE(shown.size(), 2u) << row.store;
         EXPECT_EQ(shown[0], row.count) << row.store;
-        EXPECT_EQ(shown[1], row.warning ? row.warning : "{ } Filter") << row.store;
+        EXPECT_EQ(shown[1], row.warning ? row.warning : "{ e.g. -test,blue } Filter (?)") << row.store;
         EXPECT_EQ(yellowDrawn(), row.warning != nullptr) << row.store;
 
         host().equipPreset(1);
@@ -270,7 +270,7 @@ TEST_F(PageFilter, CountFollowsClicksButtonsAndTheGarage)
         auto shown = presetPart();
         ASSERT_GE(shown.size(), 2u) << name;
         EXPECT_EQ(shown[0], step.count) << name;
-        EXPECT_EQ(shown[1], step.warning ? step.warning : "{ } Filter") << name;
+        EXPECT_EQ(shown[1], step.warning ? step.warning : "{ e.g. -test,blue } Filter (?)") << name;
     }
 }
 
@@ -326,23 +326,26 @@ TEST_F(PageFilter, FilterShowsOnlyThePresetsWhoseNamesPass)
 {
     const struct {
         const char* filter;
+        const char* shown;             // the line under the box; nullptr: none
         std::vector<std::string> list; // the lines inside the region
     } table[] = {
-        {"al", {"[x] Alpha", "[x] Alpine"}},
-        {"AL", {"[x] Alpha", "[x] Alpine"}},
-        {"-al", {"[x] Bravo", "[x] Charlie", "[x] Delta"}},
-        {"al,char", {"[x] Alpha", "[x] Charlie", "[x] Alpine"}},
-        {"zzz", {"No preset matches the filter"}},
-        {"", {"[x] Alpha", "[x] Bravo", "[x] Charlie", "[x] Alpine", "[x] Delta"}},
+        {"al", "2 of 5 shown", {"[x] Alpha", "[x] Alpine"}},
+        {"AL", "2 of 5 shown", {"[x] Alpha", "[x] Alpine"}},
+        {"-al", "3 of 5 shown", {"[x] Bravo", "[x] Charlie", "[x] Delta"}},
+        {"al,char", "3 of 5 shown", {"[x] Alpha", "[x] Charlie", "[x] Alpine"}},
+        {"zzz", "0 of 5 shown", {"No preset matches the filter"}},
+        {"", nullptr, {"[x] Alpha", "[x] Bravo", "[x] Charlie", "[x] Alpine", "[x] Delta"}},
     };
     host().setGarage({"Alpha", "Bravo", "Charlie", "Alpine", "Delta"});
     load();
     for (const auto& row : table) {
         type("Filter", row.filter);
         page().frame();
-        std::vector<std::string> want = {"5 of 5 presets ticked", fmt::format("{{ {} }} Filter", row.filter)};
+        std::vector<std::string> want = {"5 of 5 presets ticked", fmt::format("{{ {} }} Filter (?)", row.filter)};
         if (*row.filter == '\0')
-            want.back() = "{ } Filter";
+            want.back() = "{ e.g. -test,blue } Filter (?)"; // the hint, while the box is empty
+        if (row.shown)
+            want.push_back(row.shown);
         want.insert(want.end(), row.list.begin(), row.list.end());
         want.push_back(*row.filter ? "[ Check All ] [ Uncheck All ] [ Check Shown ] [ Uncheck Shown ]"
                                    : "[ Check All ] [ Uncheck All ]");
@@ -413,7 +416,7 @@ TEST_F(PageFilter, NamesWithALineBreakUnderAFilter)
     page().frame();
     auto part = presetPart();
     EXPECT_EQ(std::vector<std::string>(part.begin() + 2, part.end()),
-              (std::vector<std::string>{"[x] Tall 42", "right after",
+              (std::vector<std::string>{"1 of 120 shown", "[x] Tall 42", "right after",
                                         "[ Check All ] [ Uncheck All ] [ Check Shown ] [ Uncheck Shown ]"}));
 }
 
@@ -426,20 +429,20 @@ TEST_F(PageFilter, FilterFollowsTheListTheGameRebuilds)
     type("Filter", "al");
     const struct {
         std::vector<std::string> garage;
-        std::vector<std::string> list;
+        std::vector<std::string> list; // under the box
     } table[] = {
-        {{"Bravo", "Alpine"}, {"[x] Alpine"}},
-        {{"Charlie"}, {"No preset matches the filter"}},
-        {{"Alpha", "Charlie", "Alpha", "Alpine"}, {"[x] Alpha", "[x] Alpha", "[x] Alpine"}},
+        {{"Bravo", "Alpine"}, {"1 of 2 shown", "[x] Alpine"}},
+        {{"Charlie"}, {"0 of 1 shown", "No preset matches the filter"}},
+        {{"Alpha", "Charlie", "Alpha", "Alpine"}, {"3 of 4 shown", "[x] Alpha", "[x] Alpha", "[x] Alpine"}},
         // A garage with no presets, such as a profile reloading, leaves the list.
-        {{}, {"[x] Alpha", "[x] Alpha", "[x] Alpine"}},
+        {{}, {"3 of 4 shown", "[x] Alpha", "[x] Alpha", "[x] Alpine"}},
     };
     for (const auto& row : table) {
         host().setGarage(row.garage);
         raise("listeners");
         page().frame();
         auto part = presetPart();
-        auto box = std::find(part.begin(), part.end(), "{ al } Filter");
+        auto box = std::find(part.begin(), part.end(), "{ al } Filter (?)");
         ASSERT_NE(box, part.end());
         EXPECT_EQ(std::vector<std::string>(box + 1, part.end() - 1), row.list);
     }
@@ -476,7 +479,7 @@ TEST_F(PageFilter, KeyboardReachesTheFilterBoxAndTheList)
               (std::map<std::string, bool>{{"Alpha", false}, {"Alpine", false}, {"Bravo", true}}));
     io().ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
     page().frame();
-    EXPECT_THAT(presetPart(), testing::Contains("{ al } Filter"));
+    EXPECT_THAT(presetPart(), testing::Contains("{ al } Filter (?)"));
 }
 
 } // namespace

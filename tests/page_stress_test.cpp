@@ -203,15 +203,22 @@ struct ShownList {
 std::optional<ShownList> shownList(const std::vector<std::string>& lines)
 {
     ShownList out;
-    auto box = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.size() >= 10 && line.compare(line.size() - 9, 9, " } Filter") == 0;
+    const std::string boxEnd = " } Filter (?)";
+    auto box = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.size() >= boxEnd.size() + 2 && line.rfind("{ ", 0) == 0 &&
+            line.compare(line.size() - boxEnd.size(), boxEnd.size(), boxEnd) == 0;
     });
     auto count = std::find(lines.begin(), lines.end(), "Select the checkboxes to enable presets!");
     if (box == lines.end() || count == lines.end() || count + 1 == lines.end())
         return std::nullopt;
     out.count = *(count + 1);
-    out.filter = box->size() > 11 ? box->substr(2, box->size() - 11) : "";
-    for (auto it = box + 1; it != lines.end() && it->rfind("[ Check All ]", 0) != 0; ++it)
+    out.filter = box->substr(2, box->size() - 2 - boxEnd.size());
+    if (out.filter == "e.g. -test,blue") // the hint an empty box shows
+        out.filter.clear();
+    auto it = box + 1;
+    if (!out.filter.empty() && it != lines.end() && it->find(" shown") != std::string::npos)
+        ++it; // how many the filter shows
+    for (; it != lines.end() && it->rfind("[ Check All ]", 0) != 0; ++it)
         out.names.push_back(it->size() > 4 && (*it)[0] == '[' ? it->substr(4) : *it);
     return out;
 }

@@ -36,7 +36,7 @@ TEST_F(PageTest, DrawsEveryStepInOrderInTheHostsWindow)
     std::vector<std::string> want = kTopOfPage;
     want.insert(want.begin() + 7, "Next preset: one of 2 at random"); // Alpha is worn
     want.insert(want.end(),
-                {"3 of 3 presets ticked", "{ } Filter", "[x] Alpha", "[x] Bravo", "[x] Charlie",
+                {"3 of 3 presets ticked", "{ e.g. -test,blue } Filter (?)", "[x] Alpha", "[x] Bravo", "[x] Charlie",
                  "[ Check All ] [ Uncheck All ]"});
     EXPECT_EQ(lines(), want);
     EXPECT_FALSE(page().last().tooltip);
@@ -142,7 +142,9 @@ TEST_F(PageTest, SwitchesWriteTheirVariableInTheFrameOfTheClick)
     EXPECT_THAT(lines(), testing::Contains("[ ] Alpha"));
 }
 
-TEST_F(PageTest, FiveWidgetsCarryATooltip)
+// The widgets' tooltips, and the filter's help marker, whose usage is long enough to
+// wrap (the capture holds a wrapped text as one line).
+TEST_F(PageTest, WidgetsAndTheHelpMarkerCarryTheirTooltips)
 {
     const struct {
         const char* label;
@@ -154,6 +156,12 @@ TEST_F(PageTest, FiveWidgetsCarryATooltip)
         {"Cycle Presets", "Cycles through presets in garage order."},
         {"Change Preset", "Based on above switch, shuffles randomly OR changes to next enabled preset."},
         {"Number of Games", nullptr},
+        {"Filter", nullptr},
+        {"(?)",
+         "Shows only the presets whose names hold what you type, in any case. Commas mean \"or\": blue,red "
+         "shows the names holding blue or red. A leading - leaves names out: -test hides the names holding "
+         "test. A name goes by the first of them it holds, so -test,blue shows the names holding blue but "
+         "not test."},
         {"Alpha", nullptr},
         {"Check All", nullptr},
         {"Uncheck All", nullptr},
@@ -196,6 +204,126 @@ TEST_F(PageTest, EqualNamesShareOneEntry)
     EXPECT_EQ(host().readKeptValues()["PresetStore"], "010");
 }
 
+// The lines of the preset list in the last capture: those between the filter box and
+// the buttons under the list.
+std::vector<std::string> listLines(const std::vector<std::string>& shown)
+{
+    auto filter = std::find_if(shown.begin(), shown.end(),
+                               [](const std::string& l) { return l.find("} Filter") != std::string::npos; });
+    auto buttons = std::find(filter, shown.end(), "[ Check All ] [ Uncheck All ]");
+    return filter == shown.end() ? std::vector<std::string>{} : std::vector<std::string>(filter + 1, buttons);
+}
+
+// Where line k of the preset list sits on screen, from the region's layout alone:
+// lines one frame high with item spacing from the top of its content, the box first,
+// the name where a check box puts its label.
+struct LineOnScreen {
+    ImVec2 box, name;
+};
+LineOnScreen lineOnScreen(ImGuiWindow* region, size_t k)
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float frame = ImGui::GetFrameHeight();
+    const float top =
+        region->Pos.y + region->WindowPadding.y - region->Scroll.y + float(k) * (frame + style.ItemSpacing.y);
+    const float left = region->Pos.x + region->WindowPadding.x;
+    return {ImVec2(left + frame * 0.5f, top + frame * 0.5f),
+            ImVec2(left + frame + style.ItemInnerSpacing.x + 3.0f, top + frame * 0.5f)};
+}
+
+// Each line answers a click on its box and on its name, and shows the whole name,
+// whatever Dear ImGui would make of it as a label. Equal names share one tick: each
+// of their lines shows it and writes it.
+TEST_F(PageTest, EveryPresetLineAnswersItsOwnClicks)
+{
+    const struct {
+        std::vector<std::string> garage;
+        size_t clicked;                 // the line clicked, on its box and then on its name
+        std::vector<std::string> shown; // the list's lines before any click
+        std::vector<std::string> after; // after the click on the box
+        const char* kept;               // PresetStore after the click on the box
+    } table[] = {
+        {{"Alpha", "Bravo", "Alpha"},
+         2,
+         {"[x] Alpha", "[x] Bravo", "[x] Alpha"},
+         {"[ ] Alpha", "[x] Bravo", "[ ] Alpha"},
+         "010"},
+        {{"Alpha", "Bravo", "Alpha"},
+         0,
+         {"[x] Alpha", "[x] Bravo", "[x] Alpha"},
+         {"[ ] Alpha", "[x] Bravo", "[ ] Alpha"},
+         "010"},
+        {{"", ""}, 1, {"[x]", "[x]"}, {"[ ]", "[ ]"}, "00"},
+        {{"", "##"}, 1, {"[x]", "[x] ##"}, {"[x]", "[ ] ##"}, "10"},
+        {{"##", ""}, 1, {"[x] ##", "[x]"}, {"[x] ##", "[ ]"}, "10"},
+        {{"Road###1", "Dirt###1"}, 1, {"[x] Road###1", "[x] Dirt###1"}, {"[x] Road###1", "[ ] Dirt###1"}, "10"},
+        {{"Alpha##2", "Alpha"}, 0, {"[x] Alpha##2", "[x] Alpha"}, {"[ ] Alpha##2", "[x] Alpha"}, "01"},
+        {{"Alpha", "Alpha##2"}, 1, {"[x] Alpha", "[x] Alpha##2"}, {"[x] Alpha", "[ ] Alpha##2"}, "10"},
+    };
+    for (const auto& row : table) {
+        const std::string name = "line " + std::to_string(row.clicked) + " of " + testing::PrintToString(row.garage);
+        host().setGarage(row.garage);
+        load();
+        console("PresetStore " + std::string(row.garage.size(), '1')); // not what the row before kept
+        page().frame();
+        page().frame();
+        EXPECT_EQ(listLines(lines()), row.shown) << name;
+        // Where the line is now: a warning above the list moves it.
+        auto at = [&] {
+            ImGui::SetCurrentContext(page().context());
+            return lineOnScreen(page().presetMenuWindow(), row.clicked);
+        };
+
+        page().clickAt(at().box);
+        page().frame();
+        EXPECT_EQ(listLines(lines()), row.after) << name << ", its box clicked";
+        if (!row.garage[row.clicked].empty()) {
+            page().clickAt(at().name); // ticks it again
+            page().frame();
+            EXPECT_EQ(listLines(lines()), row.shown) << name << ", its name clicked";
+            page().clickAt(at().name);
+        }
+        unloadPlugin();
+        EXPECT_EQ(host().readKeptValues()["PresetStore"], row.kept) << name;
+    }
+}
+
+// A name cut off at the list's edge shows whole in a tooltip while its line is
+// hovered, on its box or on its name; a name that fits, up to the last pixel the list
+// shows, has none.
+TEST_F(PageTest, NameCutOffAtTheListsEdgeShowsWholeInATooltip)
+{
+    host().setGarage({"Alpha"});
+    load();
+    ImRect alpha = locateText("Alpha");
+    ImGui::SetCurrentContext(page().context());
+    const float room = page().presetMenuWindow()->InnerClipRect.Max.x - alpha.Min.x;
+    const int fitting = int(room / ImGui::CalcTextSize("M").x);
+    ASSERT_GT(fitting, 20);
+    unloadPlugin();
+
+    const std::string fits(size_t(fitting), 'M');
+    const std::string cut = std::string(size_t(fitting), 'M') + "W";
+    const std::string longName = "Bravo " + std::string(300, 'x') + " with ## and ### in it";
+    const struct {
+        std::string name;
+        bool shownInATooltip;
+    } table[] = {{fits, false}, {cut, true}, {longName, true}, {"Alpha", false}};
+    host().setGarage({"Alpha", fits, cut, longName});
+    load();
+    for (const auto& row : table) {
+        const std::string name = row.name.substr(0, 12) + "... of " + std::to_string(row.name.size());
+        const auto want = row.shownInATooltip ? std::optional<std::string>(row.name) : std::nullopt;
+        hover(row.name); // over its box
+        EXPECT_EQ(page().last().tooltip, want) << name << ", its box hovered";
+        ImRect text = locateText(row.name);
+        page().hoverAt(ImVec2(text.Min.x + 3.0f, text.GetCenter().y));
+        EXPECT_EQ(page().last().tooltip, want) << name << ", its name hovered";
+    }
+    page().hoverAt(ImVec2(-FLT_MAX, -FLT_MAX));
+    EXPECT_FALSE(page().last().tooltip);
+}
+
 // The host keeps one Dear ImGui context while a plugin is loaded again: the same
 // page then draws, and takes clicks for, the new instance.
 TEST_F(PageTest, ThePageDrawsThePluginLoadedAgainInTheSameContext)
@@ -235,8 +363,12 @@ TEST_F(PageTest, EqualNamesFarApartAreOneCheckBox)
     load();
     click("Alpha");
     EXPECT_FALSE(selectionFlags(rotavo()).at("Alpha"));
-    click("Alpha");
+    click("Alpha", 2); // the far one, scrolled to
     EXPECT_TRUE(selectionFlags(rotavo()).at("Alpha"));
+    click("Alpha", 2);
+    EXPECT_FALSE(selectionFlags(rotavo()).at("Alpha"));
+    std::string error;
+    EXPECT_FALSE(page().click("Alpha", error, 3)) << "a third Alpha";
 }
 
 // The list holds an entry for each of its names and no other, so the buttons set
@@ -358,6 +490,10 @@ TEST_F(PageTest, ProgressLineAgreesWithTheWarningWithOneTickOrNone)
          "Only one preset is ticked: each switch puts on Bravo"},
         {"010", 0, -1, "Every map load puts on the one ticked preset",
          "Only one preset is ticked: each switch puts on Bravo"},
+        // The longest line the counts can make, whole.
+        {"010", 2147483647, 2000000000,
+         "2147483647 of 2000000000 matches: the next map load puts on the one ticked preset",
+         "Only one preset is ticked: each switch puts on Bravo"},
         {"110", 3, 3, "3 of 3 matches: the next map load switches", nullptr},
         {"110", 0, 0, "Every map load switches the preset", nullptr},
     };
@@ -446,8 +582,8 @@ TEST_F(PageTest, MissingGameCountLeavesOutOnlyTheProgressLine)
     std::vector<std::string> want = kTopOfPage;
     want[6] = "Next preset: Alpha"; // in place of "0 of 3 matches"
     want.insert(want.end(),
-                {"1 of 1 presets ticked", "Only one preset is ticked: each switch puts on Alpha", "{ } Filter",
-                 "[x] Alpha", "[ Check All ] [ Uncheck All ]"});
+                {"1 of 1 presets ticked", "Only one preset is ticked: each switch puts on Alpha",
+                 "{ e.g. -test,blue } Filter (?)", "[x] Alpha", "[ Check All ] [ Uncheck All ]"});
     EXPECT_EQ(lines(), want);
     click("Alpha");
     EXPECT_FALSE(selectionFlags(rotavo()).at("Alpha"));
@@ -479,18 +615,23 @@ TEST_F(PageTest, SliderEndsGiveOneAndTwentyFive)
     EXPECT_EQ(cvarInt("game_range"), 25);
 }
 
-// The filter box starts at the list's left edge, and its label ends at its right edge.
+// The filter box starts at the list's left edge; its label follows it, and the help
+// marker after the label ends at the list's right edge.
 TEST_F(PageTest, FilterBoxAndItsLabelSpanTheListsWidth)
 {
     host().setGarage({"Alpha"});
     load();
     ImRect box = locate("Filter");
+    ImRect label = locateText("Filter");
+    ImRect help = locateText("(?)");
     ImGuiWindow* region = page().presetMenuWindow();
     ASSERT_NE(region, nullptr);
     ImGui::SetCurrentContext(page().context());
-    const float labelEnd = box.Max.x + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize("Filter").x;
     EXPECT_FLOAT_EQ(box.Min.x, region->Rect().Min.x);
-    EXPECT_NEAR(labelEnd, region->Rect().Max.x, 0.5f);
+    EXPECT_NEAR(label.Min.x, box.Max.x + ImGui::GetStyle().ItemInnerSpacing.x, 0.5f);
+    EXPECT_GT(help.Min.x, label.Max.x);
+    EXPECT_NEAR(help.Max.x, region->Rect().Max.x, 0.5f);
+    EXPECT_NEAR(help.GetCenter().y, box.GetCenter().y, 1.0f); // on the box's line
 }
 
 TEST_F(PageTest, ChangePresetQueuesTheCommandForTheGameThread)
@@ -536,8 +677,8 @@ TEST_F(PageTest, EmptyListDrawsAnEmptyRegion)
     ASSERT_GE(shown.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(shown.end() - 5, shown.end()),
               (std::vector<std::string>{"Select the checkboxes to enable presets!", "0 of 0 presets ticked",
-                                        "No preset is ticked: nothing will be switched", "{ } Filter",
-                                        "[ Check All ] [ Uncheck All ]"}));
+                                        "Your garage has no presets: nothing will be switched",
+                                        "{ e.g. -test,blue } Filter (?)", "[ Check All ] [ Uncheck All ]"}));
 
     ImGuiWindow* region = page().presetMenuWindow();
     ASSERT_NE(region, nullptr);

@@ -58,6 +58,28 @@ TEST(PresetFilter, TermsStartingOutsideAsciiFindTheirBytes)
     }
 }
 
+// The examples of the box's hint and help marker do what the help says they do.
+TEST(PresetFilter, TheHelpsExamplesDoWhatItSays)
+{
+    const struct {
+        const char* text;
+        const char* name;
+        bool passes;
+    } table[] = {
+        {"blue,red", "Blue Striker", true}, {"blue,red", "Red Dawn", true},
+        {"blue,red", "Green", false},       {"-test", "Test Car", false},
+        {"-test", "Race Car", true},        {"-test,blue", "Blue", true},
+        {"-test,blue", "Blue test", false}, {"-test,blue", "Red test", false},
+        {"-test,blue", "Red", false},       {"BLUE", "blue", true},
+        {"blue,-test", "Blue test", true}, // the first term it holds decides
+    };
+    for (const auto& row : table) {
+        PresetFilter filter;
+        filter.setText(row.text);
+        EXPECT_EQ(filter.passes(row.name), row.passes) << '"' << row.text << "\" over \"" << row.name << '"';
+    }
+}
+
 // As long a text as the box takes; what goes past it is cut, as the box cuts it.
 TEST(PresetFilter, KeepsAsMuchTextAsItsBox)
 {

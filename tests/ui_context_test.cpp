@@ -136,7 +136,7 @@ TEST_F(UiContext, ThePageDrawsOnInTheHostsNewContext)
     usePage();
     page_.reset();
     page().frame();
-    EXPECT_THAT(lines(), testing::IsSupersetOf({"{ -ine,al } Filter", "[ ] Alpha", "{ 5 } Number of Games"}));
+    EXPECT_THAT(lines(), testing::IsSupersetOf({"{ -ine,al } Filter (?)", "[ ] Alpha", "{ 5 } Number of Games"}));
     EXPECT_THAT(lines(), testing::Not(testing::Contains("[x] Alpine")));
     EXPECT_THAT(lines(), testing::Not(testing::Contains("[x] Bravo")));
     std::string error;

@@ -7,6 +7,8 @@
 
 #include <imgui.h>
 
+#include "page_texts.h"
+
 namespace rotavo {
 
 namespace {
@@ -37,11 +39,19 @@ bool holds(std::string_view name, std::string_view needle)
 
 bool PresetFilter::draw(const char* label, float width)
 {
-    ImGui::SetNextItemWidth(width);
-    if (!ImGui::InputText(label, text_, sizeof(text_)))
-        return false;
-    parse();
-    return true;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float labelWidth = ImGui::CalcTextSize(label, nullptr, true).x;
+    const float helpWidth = style.ItemSpacing.x + ImGui::CalcTextSize("(?)").x;
+    ImGui::SetNextItemWidth(width - labelWidth - style.ItemInnerSpacing.x - helpWidth);
+    const bool edited = ImGui::InputTextWithHint(label, "e.g. -test,blue", text_, sizeof(text_));
+    ImGui::SameLine();
+    helpMarker("Shows only the presets whose names hold what you type, in any case. Commas mean \"or\": "
+               "blue,red shows the names holding blue or red. A leading - leaves names out: -test hides the "
+               "names holding test. A name goes by the first of them it holds, so -test,blue shows the names "
+               "holding blue but not test.");
+    if (edited)
+        parse();
+    return edited;
 }
 
 void PresetFilter::setText(std::string_view text)

@@ -17,7 +17,8 @@ namespace rotavo {
 
 class PresetFilter {
 public:
-    // The text box, `width` wide with its label. Returns true when the text changed.
+    // The text box with its label and a help marker after it, the three `width` wide.
+    // While empty, the box shows a hint of what to type. Returns true when the text changed.
     bool draw(const char* label, float width);
     // Replaces the text, as typing it into the box does.
     void setText(std::string_view text);

@@ -1,6 +1,30 @@
 #include "preset_lines.h"
 
+#include "page_texts.h"
+
 namespace rotavo {
+
+bool drawPresetLine(int position, std::string_view name, bool& flag)
+{
+    ImGui::PushID(position);
+    bool clicked = ImGui::Checkbox("##tick", &flag);
+    bool hovered = ImGui::IsItemHovered();
+    ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
+    // The text may go past the list's edge, where its clipping stops it.
+    const float room = ImGui::GetWindowDrawList()->GetClipRectMax().x - ImGui::GetCursorScreenPos().x;
+    const char* begin = name.data();
+    const char* end = begin + name.size();
+    ImGui::TextUnformatted(begin, end);
+    if (ImGui::IsItemClicked()) {
+        flag = !flag;
+        clicked = true;
+    }
+    hovered = hovered || ImGui::IsItemHovered();
+    ImGui::PopID();
+    if (hovered && ImGui::CalcTextSize(begin, end).x > room)
+        wrappedTooltip(begin, end);
+    return clicked;
+}
 
 void drawPlaceholderLine()
 {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include <imgui.h>
@@ -11,6 +12,17 @@
 #include "../checks.h"
 
 namespace rotavo {
+
+// One line of the preset list: a check box on `flag` and the name beside it, whole.
+// `position` (the line's place in the list) goes on Dear ImGui's id stack, so that
+// each line has an id of its own, whatever its name: two lines of one name, two
+// empty names, or names that differ only before a "###" (where Dear ImGui would take
+// a label's id from the text after it). The box's own label is hidden, as Dear ImGui
+// would show a label only up to a "##"; the name stands where a check box puts its
+// label, and a click on it works the box, as on a check box's label. A name cut off
+// at the list's edge shows whole in a tooltip while the line is hovered. Returns true
+// when the line was clicked, `flag` then holding its new value.
+bool drawPresetLine(int position, std::string_view name, bool& flag);
 
 // Drawn where a line has nothing sure to show (only a bug leads there): a line of its
 // own height, as the clipper places the lines it skips by the height of one it drew,

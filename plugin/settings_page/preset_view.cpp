@@ -61,7 +61,8 @@ void PresetView::countTicks(Presets::View& list)
     warning.clear();
     const std::string* first = tickedNames > 0 ? &names[size_t(selected.firstsByName.front())] : nullptr;
     if (tickedNames == 0)
-        warning = "No preset is ticked: nothing will be switched";
+        warning = lines == 0 ? "Your garage has no presets: nothing will be switched"
+                             : "No preset is ticked: nothing will be switched";
     else if (tickedNames == 1 && tickedLines == 1)
         warning = "Only one preset is ticked: each switch puts on " + *first;
     else if (tickedNames == 1)

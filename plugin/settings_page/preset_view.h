@@ -17,12 +17,13 @@
 
 namespace rotavo {
 
-// The preset list's region on the page. The filter box above it and the box's label
-// span its width.
+// The preset list's region on the page. The filter box above it, the box's label and
+// its help marker span its width.
 inline constexpr float kPresetListWidth = 300.0f;
 inline constexpr float kPresetListHeight = 300.0f;
 
-// The width of a text box whose label `label` ends at the list's right edge.
+// The width of a text box whose label `label` ends at the list's right edge (the
+// benchmark's bare page draws its filter box by it).
 inline float widthBesideLabel(const char* label)
 {
     return kPresetListWidth - ImGui::CalcTextSize(label).x - ImGui::GetStyle().ItemInnerSpacing.x;

@@ -1,7 +1,10 @@
 // The plugin's page in the host's settings menu, drawn with Dear ImGui.
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <optional>
+#include <string_view>
 
 #include <imgui.h>
 
@@ -30,10 +33,22 @@ bool cvarCheckbox(CVarWrapper& cvar, const char* label)
     return value;
 }
 
-// The check box label of a preset: its name. An empty label would give the box the
-// region's own id, which Dear ImGui refuses with an assertion that ends the game;
-// "##" shows the same nothing under an id of its own.
-const char* checkboxLabel(const std::string& name) { return name.c_str()[0] == '\0' ? "##" : name.c_str(); }
+// What a due switch does, by the ticked names: none, one, not known, more.
+constexpr std::string_view kDue[] = {"nothing is ticked to put on", "the next map load puts on the one ticked preset",
+                                     "a switch is due", "the next map load switches"};
+
+// The longest count line: "<count> of <range> matches: <what is due>", each number
+// as long as an int can print.
+constexpr size_t kIntChars = std::numeric_limits<int>::digits10 + 2; // its digits and a sign
+constexpr size_t kLongestCount = [] {
+    size_t due = 0;
+    for (std::string_view text : kDue)
+        due = std::max(due, text.size());
+    return kIntChars + std::string_view(" of ").size() + kIntChars + std::string_view(" matches: ").size() + due;
+}();
+
+// Whether snprintf's result `written` fitted in `buffer`, its end included.
+template <size_t N> bool fits(int written, const char (&)[N]) { return written >= 0 && size_t(written) < N; }
 
 // How far the count has come towards the next switch, and what that means for the
 // player: the plugin switched off or the preset locked stop the automatic switch,
@@ -45,13 +60,13 @@ void matchProgress(bool enabled, bool locked, int count, int range, int tickedNa
     float fraction = 1.0f;
     if (range > 0)
         fraction = count <= 0 ? 0.0f : count >= range ? 1.0f : float(count) / float(range);
-    char counted[80];
-    const char* text = counted;
     const char* unit = range == 1 ? "match" : "matches";
-    const char* due = tickedNames == 0 ? "nothing is ticked to put on"
-        : tickedNames == 1             ? "the next map load puts on the one ticked preset"
-        : tickedNames < 0              ? "a switch is due"
-                                       : "the next map load switches";
+    const char* due = tickedNames == 0 ? kDue[0].data()
+        : tickedNames == 1             ? kDue[1].data()
+        : tickedNames < 0              ? kDue[2].data()
+                                       : kDue[3].data();
+    char counted[kLongestCount + 1];
+    const char* text = counted;
     if (!enabled)
         text = "Plugin off: no preset will be switched";
     else if (range <= 0)
@@ -60,10 +75,12 @@ void matchProgress(bool enabled, bool locked, int count, int range, int tickedNa
                                 : "Every map load switches the preset";
     else if (locked)
         text = "Preset locked: match counting is paused";
-    else if (count >= range)
-        std::snprintf(counted, sizeof(counted), "%d of %d %s: %s", count, range, unit, due);
-    else
-        std::snprintf(counted, sizeof(counted), "%d of %d %s", count, range, unit);
+    else {
+        const int written = count >= range
+            ? std::snprintf(counted, sizeof(counted), "%d of %d %s: %s", count, range, unit, due)
+            : std::snprintf(counted, sizeof(counted), "%d of %d %s", count, range, unit);
+        ROTAVO_INVARIANT(fits(written, counted));
+    }
     ImGui::ProgressBar(fraction, ImVec2(ImGui::CalcItemWidth(), 0.0f), text); // as wide as the slider above
 }
 
@@ -179,10 +196,12 @@ void SettingsPage::drawPresetPart(Presets::View& list, const PageRead& read, con
         ImGui::PopStyleColor();
     }
 
-    // The box and its label as wide as the region below.
-    if (view.filter.draw("Filter", widthBesideLabel("Filter")))
+    // The box, its label and its help as wide as the region below.
+    if (view.filter.draw("Filter", kPresetListWidth))
         view.filterEdited(list);
     const bool filtered = view.filter.active();
+    if (filtered)
+        ImGui::TextDisabled("%d of %d shown", int(view.shown.size()), int(list.names().size()));
 
     const std::vector<std::string>& names = list.names();
     ImGui::BeginChild("PresetMenu", ImVec2(kPresetListWidth, kPresetListHeight), true, 0);
@@ -193,7 +212,7 @@ void SettingsPage::drawPresetPart(Presets::View& list, const PageRead& read, con
             return false;
         const std::string& name = names[i]; // the list cannot change while the lock is held
         bool flag = list.flagAt(i);
-        if (ImGui::Checkbox(checkboxLabel(name), &flag))
+        if (drawPresetLine(int(i), name, flag))
             list.tickAt(i, flag);
         return true;
     };

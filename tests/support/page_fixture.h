@@ -51,22 +51,32 @@ protected:
         page().frame();
     }
 
-    void click(const std::string& label)
+    // `nth`: of equal texts, counted from the top.
+    void click(const std::string& label, int nth = 1)
     {
         std::string error;
-        ASSERT_TRUE(page().click(label, error)) << error;
+        ASSERT_TRUE(page().click(label, error, nth)) << error;
     }
 
-    void hover(const std::string& label)
+    void hover(const std::string& label, int nth = 1)
     {
         std::string error;
-        ASSERT_TRUE(page().hover(label, error)) << error;
+        ASSERT_TRUE(page().hover(label, error, nth)) << error;
     }
 
     ImRect locate(const std::string& label)
     {
         std::string error;
         auto rect = page().locate(label, error);
+        EXPECT_TRUE(rect) << error;
+        return rect.value_or(ImRect());
+    }
+
+    // A text as the player sees it, for a click or a hover on the text itself.
+    ImRect locateText(const std::string& text, int nth = 1)
+    {
+        std::string error;
+        auto rect = page().locateText(text, error, nth);
         EXPECT_TRUE(rect) << error;
         return rect.value_or(ImRect());
     }
@@ -90,6 +100,18 @@ protected:
     }
 
     int frameCount() { return page().context()->FrameCount; }
+
+    // The id of the check box of line `position` of the preset list (its place in the
+    // list): the page puts the position on Dear ImGui's id stack, and the box has a
+    // hidden label of its own. Null without a list.
+    ImGuiID presetLineId(size_t position)
+    {
+        ImGuiWindow* region = page().presetMenuWindow();
+        if (!region)
+            return 0;
+        const int n = int(position);
+        return ImHashStr("##tick", 0, ImHashData(&n, sizeof(n), region->ID));
+    }
 
     std::unique_ptr<corvex::sim::HeadlessPage> page_;
 };
