@@ -125,7 +125,14 @@ TEST_F(PageFilter, NextPresetLineSaysWhatTheSwitchPutsOn)
         {"cycle, worn ticked, round past the last", four, false, "1010", true, 2, "Next preset: Alpha", {0}},
         {"cycle, worn outside the list", four, true, "0110", true, 4, "Next preset: Bravo", {1}},
         {"cycle, equal names: the second Alpha", twins, false, "111", true, 0, "Next preset: Alpha", {1}},
-        {"cycle, one tick, worn", four, false, "0010", true, 2, "Next preset: Charlie", {2}},
+        {"cycle, one tick, worn",
+         four,
+         false,
+         "0010",
+         true,
+         2,
+         "Next preset: Charlie, the one you wear: Change Preset puts it on again",
+         {2}},
         {"one name on two presets: its first", twins, false, "110", true, 1, "Next preset: Alpha", {0}},
         {"shuffle, worn unticked", four, false, "1110", false, 3, "Next preset: one of 3 at random", {0, 1, 2}},
         {"shuffle, worn ticked", four, false, "1110", false, 0, "Next preset: one of 2 at random", {1, 2}},
@@ -140,7 +147,14 @@ TEST_F(PageFilter, NextPresetLineSaysWhatTheSwitchPutsOn)
          1,
          "Next preset: one of 2 at random",
          {0, 2}},
-        {"shuffle, one tick, worn", four, false, "0001", false, 3, "Next preset: Delta", {3}},
+        {"shuffle, one tick, worn",
+         four,
+         false,
+         "0001",
+         false,
+         3,
+         "Next preset: Delta, the one you wear: Change Preset puts it on again",
+         {3}},
         {"no tick", four, false, "0000", true, 1, nullptr, {}},
     };
     host().setGarage(four);
@@ -162,8 +176,9 @@ TEST_F(PageFilter, NextPresetLineSaysWhatTheSwitchPutsOn)
         if (row.line) {
             ASSERT_NE(line, shown.end());
             EXPECT_EQ(*line, row.line);
-            // Right under the progress line.
-            EXPECT_EQ(*(line - 1), "0 of 3 matches");
+            // Right under the progress line and what is worn.
+            EXPECT_EQ(*(line - 1), "Wearing: " + host().presetNames()[size_t(row.worn)]);
+            EXPECT_EQ(*(line - 2), "0 of 3 matches");
         } else {
             EXPECT_EQ(line, shown.end()) << *line;
         }
@@ -213,7 +228,8 @@ TEST_F(PageFilter, NextPresetLineFollowsWhatItComesFrom)
         {[&] { console("ChangePreset"); }, "just after a switch to Alpha", nullptr},
         {[&] { host().runGameStep(); }, "a switch to Alpha", "Next preset: Bravo"},
         {[&] { click("Bravo"); }, "Bravo unticked", "Next preset: Charlie"},
-        {[&] { click("Enable plugin"); }, "plugin off", "Next preset: none while the plugin is off"},
+        {[&] { click("Enable plugin"); }, "plugin off",
+         "Plugin off: Change Preset and the automatic switch do nothing"},
         {[&] { console("rv_enabled 1"); }, "plugin on", "Next preset: Charlie"},
         {[&] { click("Uncheck All"); }, "nothing ticked", nullptr},
         {[&] { click("Delta"); }, "Delta alone", "Next preset: Delta"},
@@ -228,8 +244,9 @@ TEST_F(PageFilter, NextPresetLineFollowsWhatItComesFrom)
         s.step();
         page().frame();
         auto shown = lines();
-        auto line =
-            std::find_if(shown.begin(), shown.end(), [](const std::string& l) { return l.rfind("Next", 0) == 0; });
+        auto line = std::find_if(shown.begin(), shown.end(), [](const std::string& l) {
+            return l.rfind("Next", 0) == 0 || l.rfind("Plugin off: Change", 0) == 0;
+        });
         if (s.line) {
             ASSERT_NE(line, shown.end()) << s.name;
             EXPECT_EQ(*line, s.line) << s.name;

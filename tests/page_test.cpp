@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -34,7 +35,7 @@ TEST_F(PageTest, DrawsEveryStepInOrderInTheHostsWindow)
     openPage();
 
     std::vector<std::string> want = kTopOfPage;
-    want.insert(want.begin() + 7, "Next preset: one of 2 at random"); // Alpha is worn
+    want.insert(want.begin() + 7, {"Wearing: Alpha", "Next preset: one of 2 at random"});
     want.insert(want.end(),
                 {"3 of 3 presets ticked", "{ e.g. -test,blue } Filter (?)", "[x] Alpha", "[x] Bravo", "[x] Charlie",
                  "[ Check All ] [ Uncheck All ]"});
@@ -437,8 +438,9 @@ TEST_F(PageTest, ProgressLineSaysHowFarTheNextSwitchIs)
         {1, 0, 0, 3, "0 of 3 matches", 0.0f},
         {1, 0, 2, 3, "2 of 3 matches", 2.0f / 3.0f},
         {1, 0, 0, 1, "0 of 1 match", 0.0f},
-        {1, 0, 3, 3, "3 of 3 matches: the next map load switches", 1.0f},
-        {1, 0, 7, 3, "7 of 3 matches: the next map load switches", 1.0f},
+        // Before the page has read the garage it says no more than the ticks tell.
+        {1, 0, 3, 3, "3 of 3 matches: the next map load switches the preset", 1.0f},
+        {1, 0, 7, 3, "7 of 3 matches: the next map load switches the preset", 1.0f},
         {1, 0, -4, 3, "-4 of 3 matches", 0.0f},
         {1, 1, 2, 3, "Preset locked: match counting is paused", 2.0f / 3.0f},
         {0, 0, 1, 4, "Plugin off: no preset will be switched", 0.25f},
@@ -494,7 +496,7 @@ TEST_F(PageTest, ProgressLineAgreesWithTheWarningWithOneTickOrNone)
         {"010", 2147483647, 2000000000,
          "2147483647 of 2000000000 matches: the next map load puts on the one ticked preset",
          "Only one preset is ticked: each switch puts on Bravo"},
-        {"110", 3, 3, "3 of 3 matches: the next map load switches", nullptr},
+        {"110", 3, 3, "3 of 3 matches: the next map load switches the preset", nullptr},
         {"110", 0, 0, "Every map load switches the preset", nullptr},
     };
     host().setGarage({"Alpha", "Bravo", "Charlie"});
@@ -518,6 +520,97 @@ TEST_F(PageTest, ProgressLineAgreesWithTheWarningWithOneTickOrNone)
         if (row.warning) {
             EXPECT_THAT(shown, testing::Contains(row.warning));
         }
+    }
+}
+
+// Once the page has read the garage, the lines under the slider say what is worn,
+// what the next switch puts on, and what a due switch at the next map load does,
+// from the switch's own plan.
+TEST_F(PageTest, LinesUnderTheCountSayWhatIsWornAndWhatComesNext)
+{
+    const struct {
+        const char* name;
+        const char* ticks;
+        int worn;
+        std::vector<const char*> console; // lines typed before the page is drawn
+        std::function<void()> garage;     // a change to the garage, or nothing
+        std::vector<std::string> lines;   // from the progress line down to the separator
+    } table[] = {
+        {"shuffle",
+         "111",
+         0,
+         {},
+         nullptr,
+         {"3 of 3 matches: the next map load puts on one of 2 at random", "Wearing: Alpha",
+          "Next preset: one of 2 at random"}},
+        {"cycle",
+         "111",
+         0,
+         {"ChangeMode 1"},
+         nullptr,
+         {"3 of 3 matches: the next map load puts on Bravo", "Wearing: Alpha", "Next preset: Bravo"}},
+        {"the one ticked preset worn",
+         "010",
+         1,
+         {},
+         nullptr,
+         {"3 of 3 matches: the next map load puts Bravo on again", "Wearing: Bravo",
+          "Next preset: Bravo, the one you wear: Change Preset puts it on again"}},
+        {"locked",
+         "111",
+         0,
+         {"ChangeMode 1", "LockPreset 1"},
+         nullptr,
+         {"Preset locked: match counting is paused", "Wearing: Alpha",
+          "Next preset: Bravo (locked: only Change Preset switches)"}},
+        {"switched off",
+         "111",
+         0,
+         {"rv_enabled 0"},
+         nullptr,
+         {"Plugin off: no preset will be switched", "Wearing: Alpha",
+          "Plugin off: Change Preset and the automatic switch do nothing"}},
+        {"the ticked name renamed during a match",
+         "100",
+         1,
+         {},
+         [this] {
+             raise("ready");
+             host().renamePreset(0, "Zulu");
+             raise("rename"); // held back: the list keeps Alpha
+         },
+         {"3 of 3 matches: no ticked preset is in your garage", "Wearing: Bravo",
+          "Next preset: none, no ticked preset is in your garage"}},
+        {"the game's presets not loaded",
+         "111",
+         0,
+         {},
+         [this] { host().setLoadoutSaveAvailable(false); },
+         {"3 of 3 matches: the next map load switches the preset",
+          "Next preset: none until the game has loaded your presets"}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        host().setLoadoutSaveAvailable(true);
+        host().setGarage({"Alpha", "Bravo", "Charlie"});
+        load();
+        console(std::string("PresetStore ") + row.ticks);
+        console("game_count 3");
+        for (const char* line : {"rv_enabled 1", "LockPreset 0", "ChangeMode 0"}) // kept from the row before
+            console(line);
+        for (const char* line : row.console)
+            console(line);
+        ASSERT_TRUE(host().equipPreset(row.worn));
+        if (row.garage)
+            row.garage();
+        openPage();
+        auto shown = lines();
+        auto from = std::find(shown.begin(), shown.end(), "{ 3 } Number of Games");
+        auto to = std::find(shown.begin(), shown.end(), "--------------------------------");
+        ASSERT_NE(from, shown.end());
+        EXPECT_EQ(std::vector<std::string>(from + 1, to), row.lines);
+        page_.reset();
+        unload();
     }
 }
 
@@ -564,7 +657,7 @@ TEST_F(PageTest, ProgressLineFollowsTheCountAndShowsItsTooltip)
     std::string error;
     ASSERT_TRUE(page().setSlider("Number of Games", 1, error)) << error;
     page().frame();
-    EXPECT_THAT(lines(), testing::Contains("1 of 1 match: the next map load switches"));
+    EXPECT_THAT(lines(), testing::Contains("1 of 1 match: the next map load switches the preset"));
 
     ImRect slider = locate("Number of Games");
     page().hoverAt(ImVec2(slider.Min.x + 20.0f, slider.Max.y + page().context()->Style.ItemSpacing.y + 4.0f));
@@ -580,7 +673,8 @@ TEST_F(PageTest, MissingGameCountLeavesOutOnlyTheProgressLine)
     host().removeCvar("game_count");
     openPage();
     std::vector<std::string> want = kTopOfPage;
-    want[6] = "Next preset: Alpha"; // in place of "0 of 3 matches"
+    want[6] = "Wearing: Alpha"; // in place of "0 of 3 matches"
+    want.insert(want.begin() + 7, "Next preset: Alpha, the one you wear: Change Preset puts it on again");
     want.insert(want.end(),
                 {"1 of 1 presets ticked", "Only one preset is ticked: each switch puts on Alpha",
                  "{ e.g. -test,blue } Filter (?)", "[x] Alpha", "[ Check All ] [ Uncheck All ]"});

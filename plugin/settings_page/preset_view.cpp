@@ -71,27 +71,53 @@ void PresetView::countTicks(Presets::View& list)
 
 void PresetView::sayNextPreset(Presets::View& list, const PageRead& page, const SwitchSetting& now)
 {
+    wearing.clear();
     nextPreset.clear();
-    if (list.selection().selectedNames() == 0)
-        return;
+    dueWhat.clear();
+    // Nothing from a read the garage may have moved on from, rather than a guess.
+    const GarageRead& read = page.read;
+    if (page.standing && read.loaded && read.equipped >= 0 && size_t(read.equipped) < read.names.size())
+        wearing = "Wearing: " + read.names[size_t(read.equipped)];
     if (!now.enabled) {
-        nextPreset = "Next preset: none while the plugin is off";
+        nextPreset = "Plugin off: Change Preset and the automatic switch do nothing";
         return;
     }
     if (!page.standing)
-        return; // the garage may have changed since it was read: nothing rather than a guess
-    const GarageRead& read = page.read;
+        return;
     if (!read.loaded) {
-        nextPreset = "Next preset: none until the game has loaded your presets";
+        if (list.selection().selectedNames() > 0)
+            nextPreset = "Next preset: none until the game has loaded your presets";
         return;
     }
-    // The switch's own plan on the same read, so the line says what it does.
+    if (list.selection().selectedNames() == 0)
+        return; // the warning says nothing is ticked
+    // The switch's own plan on the same read, so the lines say what it does.
     const SwitchPlan plan = list.plan(read, now.cycle);
     switch (plan.kind) {
-    case SwitchPlan::Kind::putOn: nextPreset = "Next preset: " + read.names[size_t(plan.preset)]; break;
-    case SwitchPlan::Kind::draw: nextPreset = "Next preset: one of " + std::to_string(plan.among) + " at random"; break;
-    case SwitchPlan::Kind::nothing: nextPreset = "Next preset: none, no ticked preset is in your garage"; break;
+    case SwitchPlan::Kind::putOn: {
+        const std::string& name = read.names[size_t(plan.preset)];
+        if (plan.preset == read.equipped) {
+            nextPreset = "Next preset: " + name + ", the one you wear: Change Preset puts it on again";
+            dueWhat = "the next map load puts " + name + " on again";
+        } else {
+            nextPreset = "Next preset: " + name;
+            dueWhat = "the next map load puts on " + name;
+        }
+        break;
     }
+    case SwitchPlan::Kind::draw: {
+        const std::string among = "one of " + std::to_string(plan.among) + " at random";
+        nextPreset = "Next preset: " + among;
+        dueWhat = "the next map load puts on " + among;
+        break;
+    }
+    case SwitchPlan::Kind::nothing:
+        nextPreset = "Next preset: none, no ticked preset is in your garage";
+        dueWhat = "no ticked preset is in your garage";
+        break;
+    }
+    if (now.locked)
+        nextPreset += " (locked: only Change Preset switches)";
 }
 
 } // namespace rotavo

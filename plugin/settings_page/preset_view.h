@@ -33,6 +33,7 @@ inline float widthBesideLabel(const char* label)
 struct SwitchSetting {
     bool enabled = true; // rv_enabled
     bool cycle = false;  // ChangeMode
+    bool locked = false; // LockPreset
     bool operator==(const SwitchSetting&) const = default;
 };
 
@@ -59,9 +60,12 @@ struct PresetView {
     int tickedNames = 0;
     // What the page warns of when a switch cannot vary, or empty.
     std::string warning;
-    // What the next switch puts on; empty when no preset is ticked or the page cannot
-    // stand behind its read of the garage.
+    // What the player wears, what the next switch puts on, and what a due switch at
+    // the next map load does; each empty when the page cannot stand behind its read
+    // of the garage, or has nothing to say.
+    std::string wearing;
     std::string nextPreset;
+    std::string dueWhat;
 
     // Works out again whatever has moved since the last frame: the count and the
     // warning when the list or the selection has; the next preset when the read, the

@@ -1,10 +1,10 @@
 // The plugin's page in the host's settings menu, drawn with Dear ImGui.
 
-#include <algorithm>
-#include <cstdio>
-#include <limits>
+#include <iterator>
 #include <optional>
-#include <string_view>
+#include <string>
+
+#include <fmt/format.h>
 
 #include <imgui.h>
 
@@ -33,55 +33,38 @@ bool cvarCheckbox(CVarWrapper& cvar, const char* label)
     return value;
 }
 
-// What a due switch does, by the ticked names: none, one, not known, more.
-constexpr std::string_view kDue[] = {"nothing is ticked to put on", "the next map load puts on the one ticked preset",
-                                     "a switch is due", "the next map load switches"};
-
-// The longest count line: "<count> of <range> matches: <what is due>", each number
-// as long as an int can print.
-constexpr size_t kIntChars = std::numeric_limits<int>::digits10 + 2; // its digits and a sign
-constexpr size_t kLongestCount = [] {
-    size_t due = 0;
-    for (std::string_view text : kDue)
-        due = std::max(due, text.size());
-    return kIntChars + std::string_view(" of ").size() + kIntChars + std::string_view(" matches: ").size() + due;
-}();
-
-// Whether snprintf's result `written` fitted in `buffer`, its end included.
-template <size_t N> bool fits(int written, const char (&)[N]) { return written >= 0 && size_t(written) < N; }
-
 // How far the count has come towards the next switch, and what that means for the
 // player: the plugin switched off or the preset locked stop the automatic switch,
-// and a range of 0 or less switches at every map load, lock or not. With one name
-// ticked a switch puts that one on, with none it puts nothing on, as the warning
-// below says; `tickedNames` is -1 when the ticks are not known.
-void matchProgress(bool enabled, bool locked, int count, int range, int tickedNames)
+// and a range of 0 or less switches at every map load, lock or not. A due switch
+// says what it puts on, `dueWhat`, when the page knows; else what the ticks give:
+// with one name ticked that one, with none nothing, as the warning below says.
+// Written into `text`, kept from frame to frame so that it keeps its room.
+void matchProgress(const PresetView& view, bool enabled, bool locked, int count, int range, std::string& text)
 {
     float fraction = 1.0f;
     if (range > 0)
         fraction = count <= 0 ? 0.0f : count >= range ? 1.0f : float(count) / float(range);
-    const char* unit = range == 1 ? "match" : "matches";
-    const char* due = tickedNames == 0 ? kDue[0].data()
-        : tickedNames == 1             ? kDue[1].data()
-        : tickedNames < 0              ? kDue[2].data()
-                                       : kDue[3].data();
-    char counted[kLongestCount + 1];
-    const char* text = counted;
-    if (!enabled)
+    const int ticked = view.tickedNames;
+    text.clear();
+    if (!enabled) {
         text = "Plugin off: no preset will be switched";
-    else if (range <= 0)
-        text = tickedNames == 0 ? "Every map load would switch, but nothing is ticked"
-            : tickedNames == 1  ? "Every map load puts on the one ticked preset"
-                                : "Every map load switches the preset";
-    else if (locked)
+    } else if (range <= 0) {
+        text = ticked == 0 ? "Every map load would switch, but nothing is ticked"
+            : ticked == 1  ? "Every map load puts on the one ticked preset"
+                           : "Every map load switches the preset";
+    } else if (locked) {
         text = "Preset locked: match counting is paused";
-    else {
-        const int written = count >= range
-            ? std::snprintf(counted, sizeof(counted), "%d of %d %s: %s", count, range, unit, due)
-            : std::snprintf(counted, sizeof(counted), "%d of %d %s", count, range, unit);
-        ROTAVO_INVARIANT(fits(written, counted));
+    } else {
+        fmt::format_to(std::back_inserter(text), "{} of {} {}", count, range, range == 1 ? "match" : "matches");
+        if (count >= range) {
+            text += ": ";
+            text += !view.dueWhat.empty() ? view.dueWhat
+                : ticked == 0             ? "nothing is ticked to put on"
+                : ticked == 1             ? "the next map load puts on the one ticked preset"
+                                          : "the next map load switches the preset";
+        }
     }
-    ImGui::ProgressBar(fraction, ImVec2(ImGui::CalcItemWidth(), 0.0f), text); // as wide as the slider above
+    ImGui::ProgressBar(fraction, ImVec2(ImGui::CalcItemWidth(), 0.0f), text.c_str()); // as wide as the slider above
 }
 
 } // namespace
@@ -156,6 +139,7 @@ void SettingsPage::render()
     SwitchSetting setting;
     setting.enabled = pluginOn;
     setting.cycle = cycleNow;
+    setting.locked = presetLockedOn;
     // Without game_count there is nothing to show progress of; the page goes on.
     // Read before the list is locked, as every host call is.
     CVarWrapper gameCount = plugin_.consoleManager->getCvar(rotavo::kGameCountVar);
@@ -164,22 +148,24 @@ void SettingsPage::render()
     // The read's lock, then the list's: the game thread never holds both.
     reads_.withRead([&](const GarageRead& read, uint64_t version, bool standing) {
         presets_.withLock([&](Presets::View& list) {
-            drawPresetPart(list, PageRead{read, version, standing}, setting, presetLockedOn, range, count);
+            drawPresetPart(list, PageRead{read, version, standing}, setting, range, count);
         });
     });
 }
 
-void SettingsPage::drawPresetPart(Presets::View& list, const PageRead& read, const SwitchSetting& setting, bool locked,
-                                  int range, std::optional<int> count)
+void SettingsPage::drawPresetPart(Presets::View& list, const PageRead& read, const SwitchSetting& setting, int range,
+                                  std::optional<int> count)
 {
     PresetView& view = view_;
     view.refresh(list, read, setting);
 
     if (count) {
-        matchProgress(setting.enabled, locked, *count, range, view.tickedNames);
+        matchProgress(view, setting.enabled, setting.locked, *count, range, progressText_);
         tooltip("Matches counted since the last switch. Once they reach Number of Games, the next map load "
                 "switches the preset.");
     }
+    if (!view.wearing.empty())
+        ImGui::TextDisabled("%s", view.wearing.c_str());
     if (!view.nextPreset.empty())
         ImGui::TextUnformatted(view.nextPreset.c_str(), view.nextPreset.c_str() + view.nextPreset.size());
 

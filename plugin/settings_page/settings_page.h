@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "corvex/plugin.h"
 #include "page_reads.h"
@@ -30,7 +31,7 @@ public:
     void garageChanged() { reads_.forget(); }
 
 private:
-    void drawPresetPart(Presets::View& list, const PageRead& read, const SwitchSetting& setting, bool locked, int range,
+    void drawPresetPart(Presets::View& list, const PageRead& read, const SwitchSetting& setting, int range,
                         std::optional<int> count);
     void queueRead();
     void runRead();
@@ -39,8 +40,10 @@ private:
     Presets& presets_;
     std::weak_ptr<SettingsPage> self_;
     PageReads reads_;
-    // What the page shows of the list; used by the drawing pass only.
+    // What the page shows of the list, and the match count's text; used by the
+    // drawing pass only.
     PresetView view_;
+    std::string progressText_;
 };
 
 } // namespace rotavo
