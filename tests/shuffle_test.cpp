@@ -142,6 +142,17 @@ TEST(DrawIndex, RedrawsInBiasedZone)
     }
 }
 
+// The zone of redraws ends below t = (2^32 - n) mod n: a low half equal to t is
+// kept. For n = 3, t is 1, and 2863311531 * 3 = 2 * 2^32 + 1.
+TEST(DrawIndex, KeepsALowHalfEqualToTheThreshold)
+{
+    const uint32_t outputs[] = {2863311531u, 0u};
+    size_t used = 0;
+    auto scripted = [&] { return outputs[used++]; };
+    EXPECT_EQ(rotavo::drawIndex(scripted, 3u), 2u);
+    EXPECT_EQ(used, 1u);
+}
+
 // What shufflePick must return for these seeds, and how many it must take.
 struct Expected {
     int pick;

@@ -29,17 +29,15 @@ SwitchPlan planSwitch(size_t selectedNames, const SelectedPresets& inRead, int p
         const int next = after != presets.end() ? *after : presets.front();
         return next == equipped ? equippedAgain() : putOn(next);
     }
-    int other = -1;
-    for (int number : inRead.firstsByName)
-        if (number != equipped && ++plan.among == 1)
-            other = number;
-    if (plan.among == 0)
+    const auto& names = inRead.firstsByName;
+    auto other = [&](int number) { return number != equipped; };
+    const int others = int(std::count_if(names.begin(), names.end(), other));
+    if (others == 0)
         return equippedAgain();
-    if (plan.among == 1) {
-        plan.among = 0;
-        return putOn(other);
-    }
+    if (others == 1)
+        return putOn(*std::find_if(names.begin(), names.end(), other));
     plan.kind = SwitchPlan::Kind::draw;
+    plan.among = others;
     return plan;
 }
 
