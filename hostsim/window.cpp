@@ -13,6 +13,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <sstream>
+#include <atomic>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -91,6 +92,9 @@ public:
         thread_.join();
     }
 
+    // Steps taken so far.
+    int steps() const { return steps_; }
+
     void send(std::string line)
     {
         {
@@ -117,6 +121,7 @@ private:
                 runOne(line);
             // Tasks queued from the page, such as the "Change Preset" switch.
             Host::get().runGameStep();
+            ++steps_;
         }
     }
 
@@ -159,6 +164,7 @@ private:
     std::condition_variable wake_;
     std::deque<std::string> lines_;
     bool stop_ = false;
+    std::atomic<int> steps_{0};
     std::thread thread_; // last: starts once the rest is ready
 };
 
@@ -295,6 +301,7 @@ int runWindow(SimContext& sim, const WindowOptions& options)
     {
         GameThread game(sim, pluginLifetime, log);
         char command[256] = "";
+        const int firstStep = game.steps();
         // The close button, the window manager's close and a stop signal end the
         // loop alike; the session then unloads the plugin, which saves.
         for (int frame = 0; !glfwWindowShouldClose(window) && !stopRequested(); ++frame) {
@@ -316,8 +323,11 @@ int runWindow(SimContext& sim, const WindowOptions& options)
             glClearColor(0.10f, 0.10f, 0.12f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-            // A few frames first: a window sizes itself over its first frames.
-            if (!options.screenshotPath.empty() && frame == 4) {
+            // A few frames first: a window sizes itself over its first frames. And two
+            // steps of the game thread, the first running the page's read of the
+            // garage, so that the picture shows what the page says once it knows.
+            const bool settled = frame >= 4 && (game.steps() >= firstStep + 2 || frame >= 2000);
+            if (!options.screenshotPath.empty() && settled) {
                 if (!writeScreenshot(window, options.screenshotPath)) {
                     std::cerr << "corvex-sim: cannot write " << options.screenshotPath << "\n";
                     result = 2;
