@@ -29,6 +29,22 @@ void sortByName(const std::vector<std::string>& names, std::vector<uint32_t>& or
     std::sort(order.begin(), order.end(), ByName{names});
 }
 
+// use(name, first, end) for each run [first, end) of `byName` (positions in name
+// order) whose names are one, in name order: the selection's entries can then be
+// walked once beside the runs, instead of each name looked up.
+template <typename Use>
+void forEachName(const std::vector<std::string>& names, const std::vector<uint32_t>& byName, Use&& use)
+{
+    for (size_t first = 0; first < byName.size();) {
+        const std::string& name = names[byName[first]];
+        size_t end = first;
+        while (end < byName.size() && names[byName[end]] == name)
+            ++end;
+        use(name, first, end);
+        first = end;
+    }
+}
+
 } // namespace
 
 std::vector<uint32_t> nameOrder(const std::vector<std::string>& names)
@@ -48,11 +64,7 @@ void findSelected(const std::vector<std::string>& names, const std::vector<uint3
     const auto& flags = selection.flags();
     auto entry = flags.begin();
     mark.assign(names.size(), 0);
-    for (size_t first = 0; first < byName.size();) {
-        const std::string& name = names[byName[first]];
-        size_t end = first;
-        while (end < byName.size() && names[byName[end]] == name)
-            ++end;
+    forEachName(names, byName, [&](const std::string& name, size_t first, size_t end) {
         while (entry != flags.end() && entry->first < name)
             ++entry;
         if (entry != flags.end() && entry->first == name && entry->second) {
@@ -60,8 +72,7 @@ void findSelected(const std::vector<std::string>& names, const std::vector<uint3
             for (size_t k = first; k < end; ++k)
                 mark[byName[k]] = 1;
         }
-        first = end;
-    }
+    });
     for (size_t i = 0; i < mark.size(); ++i)
         if (mark[i] != 0)
             out.inGarageOrder.push_back(int(i));
@@ -129,9 +140,8 @@ std::string Presets::replace(std::vector<std::string>& names, std::string_view s
         if (names_[i].find('\n') != std::string::npos)
             withLineBreak_.push_back(uint32_t(i));
 
-    // Positions in name order, so the selection is walked once beside them instead of
-    // looked up per name. The last order is used again while it still sorts the list,
-    // as it does while the garage stays.
+    // The last name order is used again while it still sorts the list, as it does
+    // while the garage stays.
     const std::vector<std::string>& list = names_;
     std::vector<uint32_t>& order = byName_;
     if (order.size() != list.size() || !std::is_sorted(order.begin(), order.end(), ByName{list}))
@@ -140,11 +150,7 @@ std::string Presets::replace(std::vector<std::string>& names, std::string_view s
     std::string text(list.size(), '1');
     selection_.edit([&](PresetSelection::Flags& flags) {
         auto entry = flags.begin();
-        for (size_t first = 0; first < order.size();) {
-            const std::string& name = list[order[first]];
-            size_t end = first;
-            while (end < order.size() && list[order[end]] == name)
-                ++end;
+        forEachName(list, order, [&](const std::string& name, size_t first, size_t end) {
             // Entries whose names sort before this one are gone from the garage.
             while (entry != flags.end() && entry->first < name)
                 entry = flags.erase(entry);
@@ -157,8 +163,7 @@ std::string Presets::replace(std::vector<std::string>& names, std::string_view s
             for (size_t k = first; k < end; ++k)
                 text[order[k]] = entry->second ? '1' : '0';
             ++entry;
-            first = end;
-        }
+        });
         flags.erase(entry, flags.end());
     });
     return text;
