@@ -45,8 +45,7 @@ void forEachName(const std::vector<std::string>& names, const std::vector<uint32
     }
 }
 
-} // namespace
-
+// The positions of `names` in name order, equal names by position.
 std::vector<uint32_t> nameOrder(const std::vector<std::string>& names)
 {
     std::vector<uint32_t> order;
@@ -54,6 +53,9 @@ std::vector<uint32_t> nameOrder(const std::vector<std::string>& names)
     return order;
 }
 
+// The presets of `names` whose names the selection holds selected; `byName` is
+// nameOrder(names). `mark` is scratch space the caller keeps, so that working them
+// out again allocates nothing.
 void findSelected(const std::vector<std::string>& names, const std::vector<uint32_t>& byName,
                   const PresetSelection& selection, SelectedPresets& out, std::vector<uint8_t>& mark)
 {
@@ -77,6 +79,8 @@ void findSelected(const std::vector<std::string>& names, const std::vector<uint3
         if (mark[i] != 0)
             out.inGarageOrder.push_back(int(i));
 }
+
+} // namespace
 
 const SelectedPresets& Presets::View::selected()
 {

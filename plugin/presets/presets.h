@@ -26,16 +26,6 @@
 
 namespace rotavo {
 
-// The positions of `names` in name order (byte-wise, as the selection orders its
-// keys), equal names by position.
-std::vector<uint32_t> nameOrder(const std::vector<std::string>& names);
-
-// The presets of `names` whose names the selection holds selected; `byName` is
-// nameOrder(names). `mark` is scratch space the caller keeps, so that working them
-// out again allocates nothing.
-void findSelected(const std::vector<std::string>& names, const std::vector<uint32_t>& byName,
-                  const PresetSelection& selection, SelectedPresets& out, std::vector<uint8_t>& mark);
-
 class Presets {
 public:
     // The host's handles are the plugin's, set by the host before onLoad.
