@@ -666,6 +666,15 @@ bool HeadlessPage::type(const std::string& label, const std::string& text, std::
     return pressEnter(label, target, error);
 }
 
+void HeadlessPage::pressKey(int key, bool ctrl)
+{
+    ctrl_ = ctrl;
+    keyDown_ = key;
+    draw(false);
+    ctrl_ = false;
+    draw(false);
+}
+
 bool HeadlessPage::pressEnter(const std::string& label, const Target& target, std::string& error)
 {
     enterFrames_ = 1;

@@ -85,6 +85,10 @@ public:
     // the characters typed (Backspace for none), then Enter.
     bool type(const std::string& label, const std::string& text, std::string& error);
 
+    // One frame with `key` pressed, Ctrl held with it when `ctrl`, and one with it
+    // released: for the keyboard alone, such as a paste into the field that has it.
+    void pressKey(int key, bool ctrl);
+
     // The widget's rectangle on screen; it is scrolled into view first.
     std::optional<ImRect> locate(const std::string& label, std::string& error, int nth = 1);
     // The rectangle of a text the player sees, drawn whole, as for click(), scrolled

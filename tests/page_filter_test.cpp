@@ -2,6 +2,8 @@
 // vary) and its filter over the preset list, worked as a player works them.
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <functional>
 #include <map>
 #include <set>
@@ -537,6 +539,39 @@ TEST_F(PageFilter, NextPresetLineFollowsPresetsMovedWithoutAnEvent)
     EXPECT_EQ(nextLine(), "") << "shown from a read older than the switch";
     host().runGameStep();
     EXPECT_EQ(nextLine(), "Next preset: Alpha");
+}
+
+// The page draws the list with it locked: the game thread, which rebuilds the list,
+// waits for the frame. The filter box asks the host's clipboard for a paste while it
+// is drawn, in the middle of the list's part of the page; from there another thread
+// tries to take the list.
+TEST_F(PageFilter, TheListStaysLockedWhileThePageDrawsIt)
+{
+    host().setGarage({"Alpha", "Bravo"});
+    load();
+    page().frame();
+    const ImRect box = locate("Filter");
+    page().clickAt(box.GetCenter()); // the box keeps the keyboard
+    ASSERT_NE(page().context()->ActiveId, 0u) << "the click left the filter box";
+    struct Probe {
+        rotavo::Rotavo* owner = nullptr;
+        bool asked = false;
+        bool waited = false; // the other thread was still waiting when the paste ended
+        std::future<void> other;
+    } probe;
+    probe.owner = &rotavo();
+    io().ClipboardUserData = &probe;
+    io().GetClipboardTextFn = [](void* data) -> const char* {
+        auto& p = *static_cast<Probe*>(data);
+        p.asked = true;
+        p.other = std::async(std::launch::async, [owner = p.owner] { listedNames(*owner); });
+        p.waited = p.other.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout;
+        return "";
+    };
+    page().pressKey(ImGuiKey_V, true);
+    ASSERT_TRUE(probe.asked) << "the filter box asked for no paste";
+    probe.other.wait();
+    EXPECT_TRUE(probe.waited) << "the list was taken while the page drew it";
 }
 
 // A host that draws the page twice in each frame.
