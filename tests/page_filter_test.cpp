@@ -616,17 +616,20 @@ TEST_F(PageFilter, DrawnPageKeepsOneReadOfTheGarageQueued)
         EXPECT_EQ(host().queuedTasks(), 1u) << i;
     }
 
-    // A game thread that takes three steps between two frames stays covered.
-    for (int i = 0; i < 3; ++i)
+    // A game thread that takes four steps between two frames stays covered: the
+    // read after the frame, and three more.
+    for (int i = 0; i < 4; ++i)
         host().runGameStep();
     doubled.frame();
     EXPECT_TRUE(nextShown());
 
-    // Not drawn while the game goes on: the read stops, and the steps after it go
-    // unseen, so the page opened again waits for a read of its own.
+    // Not drawn while the game goes on: the read goes on for those four steps, and
+    // the fifth ends it. The steps after it go unseen, so the page opened again
+    // waits for a read of its own.
     int steps = 0;
     while (host().runGameStep() > 0)
         ASSERT_LT(++steps, 10) << "the read goes on with the page not drawn";
+    EXPECT_EQ(steps, 5);
     doubled.frame();
     EXPECT_FALSE(nextShown());
     EXPECT_EQ(host().queuedTasks(), 1u);

@@ -327,6 +327,28 @@ TEST_F(PageTest, NameCutOffAtTheListsEdgeShowsWholeInATooltip)
 
 // The host keeps one Dear ImGui context while a plugin is loaded again: the same
 // page then draws, and takes clicks for, the new instance.
+// A tick the page makes while the game thread stores the selection, between that
+// write and the change callback it runs, as the drawing thread of a real host may:
+// the callback, given the text encoded before the tick, does not take it back.
+TEST_F(PageTest, ATickMadeWhileTheSelectionIsStoredIsKept)
+{
+    host().setGarage({"Alpha", "Bravo"});
+    load();
+    page().frame();
+    bool ticked = false;
+    host().setAssignSink([&](const std::string& name, const std::string&) {
+        if (name == "PresetStore" && !ticked) {
+            ticked = true;
+            click("Bravo");
+        }
+    });
+    raise("listeners"); // the rebuild stores "11"
+    host().setAssignSink(nullptr);
+    ASSERT_TRUE(ticked);
+    EXPECT_FALSE(selectionFlags(rotavo()).at("Bravo"));
+    EXPECT_EQ(cvar("PresetStore"), "11") << "the page writes no stored text";
+}
+
 TEST_F(PageTest, ThePageDrawsThePluginLoadedAgainInTheSameContext)
 {
     host().setGarage({"Alpha", "Bravo"});

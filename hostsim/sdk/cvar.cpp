@@ -31,12 +31,18 @@ void assign(CVarRecord& r, std::string text)
 {
     std::string old;
     std::shared_ptr<const std::vector<CVarRecord::Callback>> callbacks;
+    std::string assigned;
+    auto sink = Host::get().assignSink();
     {
         std::lock_guard lock(r.mutex);
         old = std::move(r.value);
         r.value = boundedText(r, std::move(text));
+        if (sink)
+            assigned = r.value;
         callbacks = r.callbacks;
     }
+    if (sink)
+        sink(r.name, assigned);
     if (!callbacks || callbacks->empty())
         return;
     // Callbacks run without the lock: they read and write variables themselves.
@@ -107,6 +113,18 @@ std::vector<CVarWrapper> Host::cvars() const
     for (auto& r : cvars_)
         out.emplace_back(r);
     return out;
+}
+
+void Host::setAssignSink(std::function<void(const std::string&, const std::string&)> sink)
+{
+    std::lock_guard lock(mutex_);
+    assignSink_ = std::move(sink);
+}
+
+std::function<void(const std::string&, const std::string&)> Host::assignSink() const
+{
+    std::lock_guard lock(mutex_);
+    return assignSink_;
 }
 
 } // namespace corvex::sdk

@@ -31,6 +31,7 @@ void Host::reset()
         console_.clear();
         sink_ = nullptr;
         equipSink_ = nullptr;
+        assignSink_ = nullptr;
         dataDir_.clear();
         match_.reset();
         loadoutAvailable_ = true;

@@ -85,6 +85,12 @@ public:
     // Called with the number and name of each preset a plugin has the game equip.
     void setEquipSink(std::function<void(int index, const std::string& name)> sink);
 
+    // Called with a settings variable's name and new value as it is assigned, before
+    // its change callbacks run: a test acts there as another thread of a real host
+    // could, between a plugin's write and the callback it runs.
+    void setAssignSink(std::function<void(const std::string& name, const std::string& value)> sink);
+    std::function<void(const std::string&, const std::string&)> assignSink() const;
+
     // --- settings variables ---
     CVarWrapper registerCvar(uint64_t owner, std::string name, std::string defaultValue, std::string description,
                              bool searchable, bool hasMin, float min, bool hasMax, float max, bool saveToCfg);
@@ -200,6 +206,7 @@ private:
     std::vector<std::string> console_;
     std::function<void(const std::string&)> sink_;
     std::function<void(int, const std::string&)> equipSink_;
+    std::function<void(const std::string&, const std::string&)> assignSink_;
     std::vector<std::shared_ptr<CVarRecord>> cvars_;
     std::vector<Notifier> notifiers_;
     // Replaced, never changed in place: raiseEvent takes the current list without

@@ -211,6 +211,26 @@ void Presets::follow(const GarageRead& read)
     rebuild(taken);
 }
 
+void Presets::keepPageRead(GarageRead& read)
+{
+    // Only this thread writes the page's read, so it is compared without the lock;
+    // the page works out its lines again only when the read has changed.
+    const bool same =
+        read.loaded == pageRead_.loaded && read.equipped == pageRead_.equipped && read.names == pageRead_.names;
+    withLock([&](View&) {
+        if (!same) {
+            std::swap(pageRead_, read);
+            ++pageReadVersion_;
+        }
+        pageReadStands_ = true;
+    });
+}
+
+void Presets::pageReadGoesStale()
+{
+    withLock([&](View&) { pageReadStands_ = false; });
+}
+
 void Presets::loadStoredText(const std::string& text)
 {
     withLock([&](View&) {

@@ -49,6 +49,13 @@ public:
         void tickAt(size_t position, bool flag);
         void tickAll(bool flag);
 
+        // The latest read of the garage made for the settings page, its version (moved
+        // when it differs from the one before), and whether the page may stand behind
+        // it: no game step, announced change or new interface since it was made.
+        const GarageRead& pageRead() const { return presets_.pageRead_; }
+        uint64_t pageReadVersion() const { return presets_.pageReadVersion_; }
+        bool pageReadStands() const { return presets_.pageReadStands_; }
+
         // What the next switch does on `read`.
         SwitchPlan plan(const GarageRead& read, bool cycle);
         // The number the next switch puts on, if any, the shuffle's draw made.
@@ -79,6 +86,10 @@ public:
     void updatePresetList();
     // The same, only when `read` differs from the list.
     void follow(const GarageRead& read);
+    // Game thread: a read made for the settings page, kept for it (taken), standing.
+    void keepPageRead(GarageRead& read);
+    // The page's read may be older than the garage or the page: it stands no more.
+    void pageReadGoesStale();
     // PresetStore's change callback (loadPresetStore): the text's digits applied over
     // the list by position; positions it says nothing of keep their flags.
     void loadStoredText(const std::string& text);
@@ -107,6 +118,9 @@ private:
     uint64_t selectedAt_ = UINT64_MAX; // the selection's version selected_ was worked out at
     SelectedPresets selectedInRead_;   // scratch for a read that differs from the list
     std::vector<uint8_t> mark_;        // scratch of findSelected
+    GarageRead pageRead_;
+    uint64_t pageReadVersion_ = 0;
+    bool pageReadStands_ = false;
     // The PresetStore text this thread is writing, from before the write to after it:
     // the change callback the write runs must not apply it, as the page may have
     // ticked a box since it was encoded.

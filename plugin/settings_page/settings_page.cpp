@@ -83,7 +83,7 @@ void SettingsPage::render()
     const ImGuiID drawnHere = ImGui::GetID("##drawn before");
     if (!storage->GetBool(drawnHere)) {
         storage->SetBool(drawnHere, true);
-        reads_.forget();
+        presets_.pageReadGoesStale();
     }
     ImGui::TextUnformatted(
         "A plugin that shuffles/cycles between selected presets in your garage after a set amount of games.");
@@ -145,11 +145,9 @@ void SettingsPage::render()
     CVarWrapper gameCount = plugin_.consoleManager->getCvar(rotavo::kGameCountVar);
     const std::optional<int> count = gameCount ? std::optional<int>(gameCount.getIntValue()) : std::nullopt;
 
-    // The read's lock, then the list's: the game thread never holds both.
-    reads_.withRead([&](const GarageRead& read, uint64_t version, bool standing) {
-        presets_.withLock([&](Presets::View& list) {
-            drawPresetPart(list, PageRead{read, version, standing}, setting, range, count);
-        });
+    presets_.withLock([&](Presets::View& list) {
+        drawPresetPart(list, PageRead{list.pageRead(), list.pageReadVersion(), list.pageReadStands()}, setting, range,
+                       count);
     });
 }
 
@@ -258,14 +256,16 @@ void SettingsPage::queueRead()
 
 void SettingsPage::runRead()
 {
-    if (!reads_.taskStarts())
+    if (!reads_.taskStarts()) {
+        presets_.pageReadGoesStale(); // the steps to come go unseen
         return;
+    }
     LoadoutSaveWrapper save = plugin_.gameGateway->GetUserLoadoutSave();
     GarageRead read = readGarage(save);
     // The list follows the garage as the garage's events have it do, unless a
     // ready-up or a map load holds it back; the page's line goes by the read alone.
     presets_.follow(read);
-    reads_.taskRead(read);
+    presets_.keepPageRead(read);
     queueRead();
 }
 

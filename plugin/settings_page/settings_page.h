@@ -28,7 +28,7 @@ public:
     // The module keeps no pointer to the host's context once the plugin is unloaded.
     void forgetUiContext();
     // Game thread: the game announced a change of its presets.
-    void garageChanged() { reads_.forget(); }
+    void garageChanged() { presets_.pageReadGoesStale(); }
 
 private:
     void drawPresetPart(Presets::View& list, const PageRead& read, const SwitchSetting& setting, int range,
