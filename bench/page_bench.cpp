@@ -13,6 +13,12 @@ namespace {
 using rotavo_bench::BenchPlugin;
 using rotavo_bench::HeadlessUi;
 
+// The width of a text box whose label `label` ends at the list's right edge.
+float widthBesideLabel(const char* label)
+{
+    return rotavo::kPresetListWidth - ImGui::CalcTextSize(label).x - ImGui::GetStyle().ItemInnerSpacing.x;
+}
+
 void tooltip(const char* text)
 {
     if (ImGui::IsItemHovered())
@@ -46,7 +52,7 @@ void drawBarePage(const std::vector<std::string>& names)
     ImGui::Text("Select the checkboxes to enable presets!");
     ImGui::Text("%d of %d presets ticked", int(names.size()), int(names.size()));
     static char filter[256] = "";
-    ImGui::SetNextItemWidth(rotavo::widthBesideLabel("Filter") - ImGui::GetStyle().ItemSpacing.x -
+    ImGui::SetNextItemWidth(widthBesideLabel("Filter") - ImGui::GetStyle().ItemSpacing.x -
                             ImGui::CalcTextSize("(?)").x);
     ImGui::InputTextWithHint("Filter", "e.g. -test,blue", filter, sizeof(filter));
     ImGui::SameLine();

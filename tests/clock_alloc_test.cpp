@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <new>
 
+#include <gmock/gmock.h>
+
 #include "game_events.h"
-#include "support/plugin_fixture.h"
+#include "support/page_fixture.h"
 
 #if !defined(_WIN32)
 
@@ -67,6 +69,45 @@ TEST_F(PluginTest, SteadyClockUpdateAllocatesNothingInThePlugin)
     EXPECT_EQ(cvarInt("game_count"), 1);
 }
 
+// A frame of the page in steady state, its lines shown, makes no heap allocation in
+// the plugin: what it shows is worked out only when what it comes from changes. The
+// host's own share is its drawing pass over a page that draws nothing.
+class SteadyPage : public rotavo_test::PageTest {};
+
+struct DrawsNothing : Corvex::Plugin::PluginSettingsWindow {
+    void RenderSettings() override {}
+    std::string GetMenuTitle() override { return "Rotavo"; }
+    void SetUiContext(uintptr_t) override {}
+};
+
+TEST_F(SteadyPage, FrameAllocatesNothingInThePlugin)
+{
+    host().setGarage({"Alpha", "Bravo", "A preset with a name too long for a short string", "Delta"});
+    load();
+    console("PresetStore 1110");
+    console("game_count 5");
+    console("game_range 3");
+    page().frame();
+    host().runGameStep(); // the page's read of the garage
+    page().frame();
+    ASSERT_THAT(lines(), testing::Contains("Next preset: one of 2 at random"));
+    ASSERT_THAT(lines(), testing::Contains("5 of 3 matches: the next map load puts on one of 2 at random"));
+    corvex::sim::HeadlessPage& host = page(); // page() would draw the plugin's page again
+    auto framesAllocate = [&] {
+        uint64_t before = allocations.load();
+        for (int i = 0; i < 100; ++i)
+            host.draw(false);
+        return allocations.load() - before;
+    };
+    framesAllocate(); // the frames' own room, once
+    const uint64_t withPage = framesAllocate();
+    DrawsNothing nothing;
+    host.setPage(nothing);
+    const uint64_t without = framesAllocate();
+    host.clearPage();
+    EXPECT_EQ(withPage, without);
+}
+
 } // namespace
 
 #else // _WIN32
@@ -80,6 +121,14 @@ TEST_F(PluginTest, SteadyClockUpdateAllocatesNothingInThePlugin)
     GTEST_SKIP() << "On Windows, Rotavo.dll and pluginsdk.dll each link operator new from the C++ runtime's "
                     "static part, so a replacement in this test program does not count their allocations: "
                     "the test would measure nothing. The Linux builds measure it.";
+}
+
+class SteadyPage : public rotavo_test::PageTest {};
+
+TEST_F(SteadyPage, FrameAllocatesNothingInThePlugin)
+{
+    GTEST_SKIP() << "On Windows the count does not reach Rotavo.dll's allocations (see the test above); the "
+                    "Linux builds measure it.";
 }
 
 } // namespace

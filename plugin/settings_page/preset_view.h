@@ -22,13 +22,6 @@ namespace rotavo {
 inline constexpr float kPresetListWidth = 300.0f;
 inline constexpr float kPresetListHeight = 300.0f;
 
-// The width of a text box whose label `label` ends at the list's right edge (the
-// benchmark's bare page draws its filter box by it).
-inline float widthBesideLabel(const char* label)
-{
-    return kPresetListWidth - ImGui::CalcTextSize(label).x - ImGui::GetStyle().ItemInnerSpacing.x;
-}
-
 // What a switch depends on besides the selection and the garage, as the page read it.
 struct SwitchSetting {
     bool enabled = true; // rv_enabled

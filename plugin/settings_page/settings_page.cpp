@@ -1,8 +1,10 @@
 // The plugin's page in the host's settings menu, drawn with Dear ImGui.
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -41,9 +43,7 @@ bool cvarCheckbox(CVarWrapper& cvar, const char* label)
 // Written into `text`, kept from frame to frame so that it keeps its room.
 void matchProgress(const PresetView& view, bool enabled, bool locked, int count, int range, std::string& text)
 {
-    float fraction = 1.0f;
-    if (range > 0)
-        fraction = count <= 0 ? 0.0f : count >= range ? 1.0f : float(count) / float(range);
+    const float fraction = range > 0 ? std::clamp(float(count) / float(range), 0.0f, 1.0f) : 1.0f;
     const int ticked = view.tickedNames;
     text.clear();
     if (!enabled) {
@@ -57,11 +57,12 @@ void matchProgress(const PresetView& view, bool enabled, bool locked, int count,
     } else {
         fmt::format_to(std::back_inserter(text), "{} of {} {}", count, range, range == 1 ? "match" : "matches");
         if (count >= range) {
+            const std::string_view due = !view.dueWhat.empty() ? std::string_view(view.dueWhat)
+                : ticked == 0                                  ? "nothing is ticked to put on"
+                : ticked == 1                                  ? "the next map load puts on the one ticked preset"
+                                                               : "the next map load switches the preset";
             text += ": ";
-            text += !view.dueWhat.empty() ? view.dueWhat
-                : ticked == 0             ? "nothing is ticked to put on"
-                : ticked == 1             ? "the next map load puts on the one ticked preset"
-                                          : "the next map load switches the preset";
+            text += due;
         }
     }
     ImGui::ProgressBar(fraction, ImVec2(ImGui::CalcItemWidth(), 0.0f), text.c_str()); // as wide as the slider above
