@@ -82,7 +82,7 @@ TextLayout layOut(const ImFont& font, float scale, std::string_view text)
     return out;
 }
 
-bool near(ImVec2 a, ImVec2 b) { return std::fabs(a.x - b.x) < 0.5f && std::fabs(a.y - b.y) < 0.5f; }
+bool samePoint(ImVec2 a, ImVec2 b) { return std::fabs(a.x - b.x) < 0.5f && std::fabs(a.y - b.y) < 0.5f; }
 
 // The quads of the glyphs drawn in one window's draw list.
 class DrawnGlyphs {
@@ -104,8 +104,8 @@ public:
         if (it == byCorner_.end())
             return nullptr;
         const ImFontGlyph* glyph = it->second;
-        const ImDrawVert& far = vtx_[at + 2];
-        return far.uv.x == glyph->U1 && far.uv.y == glyph->V1 ? glyph : nullptr;
+        const ImDrawVert& corner = vtx_[at + 2];
+        return corner.uv.x == glyph->U1 && corner.uv.y == glyph->V1 ? glyph : nullptr;
     }
     // Where the pen was for the glyph drawn at vertex `at`.
     ImVec2 penAt(int at, const ImFontGlyph& glyph) const
@@ -178,7 +178,7 @@ std::vector<ImVec2> textsDrawn(const ImGuiContext& g, ImGuiWindow* window, std::
         bool whole = true, cut = false;
         for (const PlacedGlyph& placed : layout.glyphs) {
             const ImVec2 pen(origin.x + placed.pen.x, origin.y + placed.pen.y);
-            if (drawn.glyphAt(at) == placed.glyph && near(drawn.penAt(at, *placed.glyph), pen)) {
+            if (drawn.glyphAt(at) == placed.glyph && samePoint(drawn.penAt(at, *placed.glyph), pen)) {
                 at += 4;
                 continue;
             }
@@ -408,7 +408,7 @@ bool HeadlessPage::TextsFound::add(ImGuiWindow* window, const std::string& text,
         const ImVec2 inContent(onScreen.x - window->Pos.x + window->Scroll.x,
                                onScreen.y - window->Pos.y + window->Scroll.y);
         const bool seen = std::any_of(at.begin(), at.end(), [&](const auto& found) {
-            return found.first == window && near(found.second, inContent);
+            return found.first == window && samePoint(found.second, inContent);
         });
         if (seen)
             continue;
