@@ -152,6 +152,19 @@ TEST_F(PageClipping, OnlyTheLinesInViewAreSubmitted)
     EXPECT_FALSE(submitted(4999));
 }
 
+// A name with a line break at the top of the list makes only its own line taller:
+// the lines the clipper places below it keep one line's height.
+TEST_F(PageClipping, TallFirstLineLeavesTheOthersTheirHeight)
+{
+    auto garage = garageOf(200);
+    garage[0] = "First\nof all";
+    loadGarage(garage);
+    plainFrame();
+    const float line = ImGui::GetFrameHeightWithSpacing();
+    EXPECT_GT(region()->ContentSize.y, 199 * line);
+    EXPECT_LT(region()->ContentSize.y, 201 * line);
+}
+
 TEST_F(PageClipping, ClickReachesTheFirstMiddleAndLastOfTenThousand)
 {
     loadGarage(garageOf(10000));
