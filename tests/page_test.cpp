@@ -603,6 +603,12 @@ TEST_F(PageTest, LinesUnderTheCountSayWhatIsWornAndWhatComesNext)
          },
          {"3 of 3 matches: no ticked preset is in your garage", "Wearing: Bravo",
           "Next preset: none, no ticked preset is in your garage"}},
+        {"the game reports the worn preset at a number past the garage",
+         "011",
+         0,
+         {},
+         [this] { host().setReportedEquippedIndex(3); },
+         {"3 of 3 matches: the next map load puts on one of 2 at random", "Next preset: one of 2 at random"}},
         {"the game's presets not loaded",
          "111",
          0,
@@ -614,6 +620,7 @@ TEST_F(PageTest, LinesUnderTheCountSayWhatIsWornAndWhatComesNext)
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
         host().setLoadoutSaveAvailable(true);
+        host().setReportedEquippedIndex(std::nullopt);
         host().setGarage({"Alpha", "Bravo", "Charlie"});
         load();
         console(std::string("PresetStore ") + row.ticks);
