@@ -14,6 +14,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "Rotavo.h"
+#include "../tests/support/plugin_state.h"
 #include "sdk/host.h"
 #include "sdk/kept_values_text.h"
 

@@ -11,15 +11,15 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 Selection selectionOf(Rotavo& plugin)
 {
-    return plugin.presets.withLock([](rotavo::Presets::View& list) {
-        return Selection{list.names(), list.selection().flags()};
+    return rotavo_test::presetsOf(plugin).withLock([](rotavo::Presets::View& list) {
+        return Selection{list.names(), list.selection().entries()};
     });
 }
 
 bool selectionIs(Rotavo& plugin, const Selection& s)
 {
-    return plugin.presets.withLock(
-        [&](rotavo::Presets::View& list) { return list.names() == s.names && list.selection().flags() == s.flags; });
+    return rotavo_test::presetsOf(plugin).withLock(
+        [&](rotavo::Presets::View& list) { return list.names() == s.names && list.selection().entries() == s.flags; });
 }
 
 namespace {
@@ -40,8 +40,8 @@ bool entriesMatchNames(const Selection& s) { return entriesMatchNames(s.names, s
 
 bool entriesMatchNames(Rotavo& plugin)
 {
-    return plugin.presets.withLock(
-        [](rotavo::Presets::View& list) { return entriesMatchNames(list.names(), list.selection().flags()); });
+    return rotavo_test::presetsOf(plugin).withLock(
+        [](rotavo::Presets::View& list) { return entriesMatchNames(list.names(), list.selection().entries()); });
 }
 
 std::string encode(const Selection& s)

@@ -220,11 +220,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (before.selection.names.empty())
                 break;
             Rotavo& r = p.rotavo();
-            r.presets.withLock([&](rotavo::Presets::View& list) {
+            rotavo_test::presetsOf(r).withLock([&](rotavo::Presets::View& list) {
                 auto i = in.ConsumeIntegralInRange<size_t>(0, list.names().size() - 1);
                 bool flag = in.ConsumeBool();
                 FUZZ_TRACE("tick " + quoteWord(list.names()[i]) + (flag ? " on" : " off"));
-                list.tickAt(i, flag);
+                list.selectAt(i, flag);
             });
             break;
         }

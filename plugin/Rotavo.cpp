@@ -51,14 +51,10 @@ void Rotavo::onLoad()
 
 void Rotavo::onUnload()
 {
-    CVarWrapper gameCount = consoleManager->getCvar(kGameCountVar);
-    CVarWrapper presetStore = consoleManager->getCvar(kPresetStoreVar);
-    gameCount.setValue(0);
-    // The ticks are kept by name, in the garage's order as it is now. With no presets
-    // read there is nothing to keep, and what is kept stays.
-    LoadoutSaveWrapper save = gameGateway->GetUserLoadoutSave();
-    if (std::optional<std::string> text = presets.storedTextFor(readGarage(save)))
-        presetStore.setValue(*text);
+    matches.unload();
+    // The selection is stored by name, in the garage's order as it is now.
+    if (std::optional<std::string> text = presets.storedTextAtUnload(readGarage(*gameGateway)))
+        consoleManager->getCvar(kPresetStoreVar).setValue(*text);
     page.forgetUiContext();
 }
 

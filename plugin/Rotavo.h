@@ -12,8 +12,8 @@
 namespace rotavo {
 
 // Switches the equipped car preset after a set number of matches, or on request,
-// among the presets the user ticked. The one class the host sees: it implements the
-// host's two interfaces and hands each concern to the member that owns it.
+// among the presets the user selected. The one class the host sees: it implements
+// the host's two interfaces and hands each concern to the member that owns it.
 class Rotavo : public Corvex::Plugin::CorvexPlugin,
                public Corvex::Plugin::PluginSettingsWindow,
                public std::enable_shared_from_this<Rotavo> {
@@ -27,15 +27,17 @@ public:
     std::string GetMenuTitle() override;
     void SetUiContext(uintptr_t ctx) override { page.setUiContext(ctx); }
 
-    // The list, the selection and PresetStore.
-    Presets presets{*this};
-
 private:
+    // Checks from outside the module's code (its tests) reach the members through it.
+    friend struct PluginInternals;
+
     void registerSettings();
 
-    PresetSwitch presetSwitch{*this, presets, [this] { page.garageChanged(); }};
+    // The list, the selection and PresetStore.
+    Presets presets{*this};
+    PresetSwitch presetSwitch{*this, presets};
     SettingsPage page{*this, presets};
-    MatchCounter matches{*this, presets, presetSwitch, [this] { page.garageChanged(); }};
+    MatchCounter matches{*this, presets, presetSwitch};
 };
 
 } // namespace rotavo

@@ -20,7 +20,7 @@ std::atomic<bool> pluginEnabled{kEnabledAtLoad};
 std::atomic<bool> presetLocked{kLockedAtLoad};
 
 bool serverReady = kServerReadyAtLoad;
-bool mapLoading = kMapLoadingAtLoad;
+std::atomic<bool> mapLoading{kMapLoadingAtLoad};
 bool countArmed = kCountArmedAtLoad;
 int32_t timeTicks = kTimeTicksAtLoad;
 

@@ -24,20 +24,17 @@ extern std::shared_ptr<CVarManagerWrapper> consoleHandle;
 extern std::atomic<bool> pluginEnabled;
 extern std::atomic<bool> presetLocked;
 
-// Match tracking; touched only on the game thread.
+// Match tracking, written on the game thread. The settings page reads mapLoading,
+// as a switch asked for during a map load does nothing; the others are the game
+// thread's alone.
 extern bool serverReady;
-extern bool mapLoading;
+extern std::atomic<bool> mapLoading;
 extern bool countArmed;
 extern int32_t timeTicks;
 
 // The flags back at the values a freshly loaded module holds: a module that
 // stays loaded keeps them from one plugin object to the next.
 void resetModuleFlags();
-
-// From a player's ready-up to the end of the next map load, and during any map
-// load, the game's preset list may be half there: the plugin's list is not
-// rebuilt then, as a rebuild drops the ticks of every name it lacks.
-inline bool presetListHeldBack() { return serverReady || mapLoading; }
 
 template <typename... Args> void logMessage(fmt::format_string<Args...> format, Args&&... args)
 {

@@ -28,7 +28,7 @@ void Rotavo::registerSettings()
     store.addOnValueChanged([this](std::string, CVarWrapper cvar) { presets.loadStoredText(cvar.getStringValue()); });
 
     cm.registerNotifier(
-        kChangePresetCommand, [this](std::vector<std::string>) { presetSwitch.changePreset(); }, "", 0);
+        kChangePresetCommand, [this](std::vector<std::string>) { matches.changePreset(); }, "", 0);
 }
 
 } // namespace rotavo

@@ -195,7 +195,7 @@ TEST_F(BadInput, OddPresetNamesAreKeptByteForByte)
     host().setGarage(kOddNames);
     load();
     EXPECT_EQ(listedNames(rotavo()), kOddNames);
-    EXPECT_EQ(selectionFlags(rotavo()).size(), kOddNames.size());
+    EXPECT_EQ(selectionEntries(rotavo()).size(), kOddNames.size());
     EXPECT_EQ(cvar("PresetStore"), "11111111");
 
     console("PresetStore 01010101");
@@ -232,13 +232,13 @@ TEST_F(BadInput, OddPresetNamesDrawWholeAndEachBoxAnswers)
     EXPECT_EQ(std::vector<std::string>(first, std::min(first + long(want.size()), shown.end())), want);
 
     click("100%");
-    EXPECT_FALSE(selectionFlags(rotavo()).at("100%"));
+    EXPECT_FALSE(selectionEntries(rotavo()).at("100%"));
     click("Alpha##2");
-    EXPECT_FALSE(selectionFlags(rotavo()).at("Alpha##2"));
-    EXPECT_TRUE(selectionFlags(rotavo()).at("Alpha"));
+    EXPECT_FALSE(selectionEntries(rotavo()).at("Alpha##2"));
+    EXPECT_TRUE(selectionEntries(rotavo()).at("Alpha"));
     click("##");
-    EXPECT_FALSE(selectionFlags(rotavo()).at("##"));
-    EXPECT_TRUE(selectionFlags(rotavo()).at(""));
+    EXPECT_FALSE(selectionEntries(rotavo()).at("##"));
+    EXPECT_TRUE(selectionEntries(rotavo()).at(""));
     click(kOddNames[2]); // not UTF-8: drawn as the font draws such bytes, and found so
     EXPECT_EQ(selection(), "11000011");
 }
@@ -271,7 +271,7 @@ TEST_F(BadInput, TenThousandPresets)
     EXPECT_EQ(selection(), ticks);
 
     click("Preset 10000");
-    EXPECT_FALSE(selectionFlags(rotavo()).at("Preset 10000"));
+    EXPECT_FALSE(selectionEntries(rotavo()).at("Preset 10000"));
 }
 
 // --- an empty garage ---
@@ -294,7 +294,8 @@ TEST_F(BadInput, EmptyGarageSwitchesNothingAndKeepsTheStoredText)
     EXPECT_EQ(host().equippedIndex(), -1);
 
     page().frame();
-    EXPECT_EQ(lines().back(), "[ Check All ] [ Uncheck All ]");
+    EXPECT_THAT(lines(), testing::Contains("Your garage has no presets: nothing will be switched"));
+    EXPECT_THAT(lines(), testing::Contains("0 of 0 presets ticked"));
 
     unload();
     EXPECT_EQ(host().readKeptValues().at("PresetStore"), "0110");

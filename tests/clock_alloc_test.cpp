@@ -91,7 +91,8 @@ TEST_F(SteadyPage, FrameAllocatesNothingInThePlugin)
     host().runGameStep(); // the page's read of the garage
     page().frame();
     ASSERT_THAT(lines(), testing::Contains("Next preset: one of 2 at random"));
-    ASSERT_THAT(lines(), testing::Contains("5 of 3 matches: the next map load puts on one of 2 at random"));
+    ASSERT_THAT(lines(), testing::Contains("5 of 3 matches"));
+    ASSERT_THAT(lines(), testing::Contains("The next map load puts on one of 2 at random"));
     corvex::sim::HeadlessPage& host = page(); // page() would draw the plugin's page again
     auto framesAllocate = [&] {
         uint64_t before = allocations.load();

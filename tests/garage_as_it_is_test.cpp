@@ -141,10 +141,10 @@ TEST_F(GarageAsItIs, AGarageEmptyForAMomentKeepsThePagesTicks)
     EXPECT_EQ(cvar("PresetStore"), "101");
 }
 
-// The page's line names what the switch would put on, from a read of the garage made
-// at the game thread's next step. A change the plugin hears of (an event, its own
-// interface built anew) hides the line until then; one it cannot hear of leaves the
-// line one step behind at most.
+// The page's line names what the switch would put on, from the latest read of the
+// garage. A change the plugin hears of (an event, even one whose rebuild is held
+// back) is read at once; one it cannot hear of (a removal, a preset put on by hand,
+// the host's interface built anew) shows one step after the next frame.
 TEST_F(GarageAsItIs, NextPresetLineFollowsTheGarageAsItIsNow)
 {
     const struct {
@@ -166,7 +166,7 @@ TEST_F(GarageAsItIs, NextPresetLineFollowsTheGarageAsItIsNow)
              page_.reset();
              host().equipPreset(2);
          },
-         true, "Next preset: Delta"},
+         false, "Next preset: Delta"},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
@@ -176,7 +176,7 @@ TEST_F(GarageAsItIs, NextPresetLineFollowsTheGarageAsItIsNow)
         ASSERT_EQ(nextLine(), "Next preset: Bravo");
         row.change();
         if (row.heard) {
-            EXPECT_EQ(nextLine(), "") << "shown from a read older than the change";
+            EXPECT_EQ(nextLine(), row.line) << "the read of the change, at once";
         }
         host().runGameStep();
         EXPECT_EQ(nextLine(), row.line);
@@ -186,6 +186,42 @@ TEST_F(GarageAsItIs, NextPresetLineFollowsTheGarageAsItIsNow)
         page_.reset();
         unload();
     }
+}
+
+// The page's read of the garage changes nothing: a preset missing from the garage
+// for a step while the page is drawn keeps its untick, as it does with no page.
+TEST_F(GarageAsItIs, ThePagesReadLeavesTheListAndTheStoredTextAlone)
+{
+    for (bool drawn : {false, true}) {
+        SCOPED_TRACE(drawn ? "page drawn" : "no page");
+        start({"Alpha", "Bravo", "Charlie"}, "110", false);
+        if (drawn)
+            page().frame();
+        const auto writes = countWrites("PresetStore");
+        host().removePreset(2); // no event
+        host().runGameStep();
+        if (drawn)
+            page().frame();
+        host().addPreset("Charlie"); // its event comes later
+        host().runGameStep();
+        EXPECT_EQ(*writes, 0);
+        EXPECT_EQ(listedNames(rotavo()), (Names{"Alpha", "Bravo", "Charlie"}));
+        EXPECT_EQ(stored(), "110");
+        page_.reset();
+        unload();
+    }
+}
+
+// A selection made on the page reaches PresetStore at unload when the game reports
+// no presets then: the list's own.
+TEST_F(GarageAsItIs, ASelectionMadeOnThePageIsStoredWhenTheGarageReadsEmptyAtUnload)
+{
+    start({"Alpha", "Bravo", "Charlie"}, "111", false);
+    page().frame();
+    click("Bravo");
+    host().setGarage({});
+    unload();
+    EXPECT_EQ(host().readKeptValues()["PresetStore"], "101");
 }
 
 } // namespace

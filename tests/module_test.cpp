@@ -18,7 +18,7 @@ using rotavo::Rotavo;
 using rotavo_test::listedNames;
 using rotavo_test::modulePath;
 using rotavo_test::PluginTest;
-using rotavo_test::selectionFlags;
+using rotavo_test::selectionEntries;
 
 std::unique_ptr<ModuleFile> openModule()
 {
@@ -275,7 +275,7 @@ TEST_F(Lifecycle, GetPluginAfterDeleteMeCreatesAFreshObject)
     load();
     console("PresetStore 0");
     auto& old = static_cast<Rotavo&>(plugin().plugin());
-    ASSERT_EQ(selectionFlags(old), (rotavo::PresetSelection::Flags{{"Alpha", false}}));
+    ASSERT_EQ(selectionEntries(old), (rotavo::PresetSelection::Entries{{"Alpha", false}}));
     const PluginDescriptor& desc = plugin().descriptor();
     desc.destroyFn(); // the host's own copy keeps the old object
 
@@ -284,7 +284,7 @@ TEST_F(Lifecycle, GetPluginAfterDeleteMeCreatesAFreshObject)
     auto* fresh = static_cast<Rotavo*>(again->get());
     ASSERT_NE(fresh, &old);
     EXPECT_TRUE(listedNames(*fresh).empty());
-    EXPECT_TRUE(selectionFlags(*fresh).empty());
+    EXPECT_TRUE(selectionEntries(*fresh).empty());
     EXPECT_FALSE(fresh->consoleManager);
     EXPECT_FALSE(fresh->gameGateway);
 }

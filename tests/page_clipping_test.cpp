@@ -118,7 +118,7 @@ protected:
     std::vector<std::string> unticked()
     {
         std::vector<std::string> out;
-        const auto flags = selectionFlags(rotavo()); // a copy: taken once, not per name
+        const auto flags = selectionEntries(rotavo()); // a copy: taken once, not per name
         for (const auto& name : listedNames(rotavo()))
             if (!flags.at(name))
                 out.push_back(name);
@@ -246,9 +246,9 @@ TEST_F(PageClipping, KeysAndGamepadReachTheFirstMiddleAndLastOfTenThousand)
         ImRect rect = ImGui::WindowRectRelToAbs(region(), region()->NavRectRel[ImGuiNavLayer_Main]);
         EXPECT_TRUE(region()->InnerClipRect.Contains(rect)) << "line " << line << " is out of view";
         std::string name = "Preset " + std::to_string(line + 1);
-        bool before = selectionFlags(rotavo()).at(name);
+        bool before = selectionEntries(rotavo()).at(name);
         press(ImGuiKey_Space);
-        EXPECT_EQ(selectionFlags(rotavo()).at(name), !before) << name;
+        EXPECT_EQ(selectionEntries(rotavo()).at(name), !before) << name;
     };
 
     click("Preset 1"); // unticks it and puts navigation in the list
@@ -302,7 +302,7 @@ TEST_F(PageClipping, ScrolledAwayNavigationItemToggledFromItsRealFlag)
     ASSERT_GT(region()->Scroll.y, 100.0f); // Preset 1 is out of sight above
 
     press(ImGuiKey_Space);
-    EXPECT_TRUE(selectionFlags(rotavo()).at("Preset 1")); // toggled from its real flag, unticked
+    EXPECT_TRUE(selectionEntries(rotavo()).at("Preset 1")); // toggled from its real flag, unticked
     EXPECT_EQ(unticked(), (std::vector<std::string>{"Preset 2"}));
 }
 

@@ -26,13 +26,17 @@ protected:
         ASSERT_TRUE(page().type(label, text, error)) << error;
     }
 
-    // The lines of the captured page from the count to the line of buttons under the list.
+    // The lines of the captured page from the count to the buttons under the list,
+    // without the version at its foot.
     std::vector<std::string> presetPart()
     {
         auto all = lines();
         auto from = std::find(all.begin(), all.end(), "Select the checkboxes to enable presets!");
         EXPECT_NE(from, all.end());
-        return from == all.end() ? std::vector<std::string>{} : std::vector<std::string>(from + 1, all.end());
+        auto to = all.end();
+        if (to != from && (to - 1)->rfind("Rotavo ", 0) == 0)
+            --to;
+        return from == all.end() ? std::vector<std::string>{} : std::vector<std::string>(from + 1, to);
     }
 
     // Whether the last frame drew any text in the warning's yellow.
@@ -83,8 +87,8 @@ TEST_F(PageFilter, CountAndWarningSayWhatTheSwitchWillDo)
     } table[] = {
         {"111", "3 of 3 presets ticked", nullptr, 2},
         {"010", "1 of 3 presets ticked", "Only one preset is ticked: each switch puts on Bravo", 1},
-        {"101", "2 of 3 presets ticked", "Only presets named Alpha are ticked: each switch puts on the first of them",
-         0},
+        {"101", "2 of 3 presets ticked",
+         "Only presets of one name are ticked: each switch puts on the first, Alpha (1st in your garage)", 0},
         {"000", "0 of 3 presets ticked", "No preset is ticked: nothing will be switched", 1},
     };
     host().setGarage({"Alpha", "Bravo", "Alpha"});
@@ -120,22 +124,36 @@ TEST_F(PageFilter, NextPresetLineSaysWhatTheSwitchPutsOn)
         const char* ticks;
         bool cycle;
         int worn;
-        const char* line;   // nullptr: no line
+        const char* line;
         std::set<int> puts; // what the switch puts on; empty: nothing
     } table[] = {
         {"cycle, worn unticked", four, false, "1010", true, 1, "Next preset: Charlie", {2}},
         {"cycle, worn ticked, round past the last", four, false, "1010", true, 2, "Next preset: Alpha", {0}},
         {"cycle, worn outside the list", four, true, "0110", true, 4, "Next preset: Bravo", {1}},
-        {"cycle, equal names: the second Alpha", twins, false, "111", true, 0, "Next preset: Alpha", {1}},
+        {"cycle, equal names: the second Alpha",
+         twins,
+         false,
+         "111",
+         true,
+         0,
+         "Next preset: Alpha (2nd in your garage)",
+         {1}},
         {"cycle, one tick, worn",
          four,
          false,
          "0010",
          true,
          2,
-         "Next preset: Charlie, the one you wear: Change Preset puts it on again",
+         "Next preset (the one you wear, put on again): Charlie",
          {2}},
-        {"one name on two presets: its first", twins, false, "110", true, 1, "Next preset: Alpha", {0}},
+        {"one name on two presets: its first",
+         twins,
+         false,
+         "110",
+         true,
+         1,
+         "Next preset: Alpha (1st in your garage)",
+         {0}},
         {"shuffle, worn unticked", four, false, "1110", false, 3, "Next preset: one of 3 at random", {0, 1, 2}},
         {"shuffle, worn ticked", four, false, "1110", false, 0, "Next preset: one of 2 at random", {1, 2}},
         {"shuffle, one candidate", four, false, "1100", false, 0, "Next preset: Bravo", {1}},
@@ -155,9 +173,9 @@ TEST_F(PageFilter, NextPresetLineSaysWhatTheSwitchPutsOn)
          "0001",
          false,
          3,
-         "Next preset: Delta, the one you wear: Change Preset puts it on again",
+         "Next preset (the one you wear, put on again): Delta",
          {3}},
-        {"no tick", four, false, "0000", true, 1, nullptr, {}},
+        {"no tick", four, false, "0000", true, 1, "Next preset: none, nothing is ticked", {}},
     };
     host().setGarage(four);
     load();
@@ -175,15 +193,11 @@ TEST_F(PageFilter, NextPresetLineSaysWhatTheSwitchPutsOn)
         auto shown = lines();
         auto line =
             std::find_if(shown.begin(), shown.end(), [](const std::string& l) { return l.rfind("Next", 0) == 0; });
-        if (row.line) {
-            ASSERT_NE(line, shown.end());
-            EXPECT_EQ(*line, row.line);
-            // Right under the progress line and what is worn.
-            EXPECT_EQ(*(line - 1), "Wearing: " + host().presetNames()[size_t(row.worn)]);
-            EXPECT_EQ(*(line - 2), "0 of 3 matches");
-        } else {
-            EXPECT_EQ(line, shown.end()) << *line;
-        }
+        ASSERT_NE(line, shown.end());
+        EXPECT_EQ(*line, row.line);
+        // Right under the progress line and what is worn.
+        EXPECT_EQ((line - 1)->rfind("Wearing: " + host().presetNames()[size_t(row.worn)], 0), 0u) << *(line - 1);
+        EXPECT_EQ(*(line - 2), "0 of 3 matches");
 
         // The switch, again and again from the same worn preset: 200 draws among three
         // miss one with probability below 1e-34.
@@ -226,14 +240,13 @@ TEST_F(PageFilter, NextPresetLineFollowsWhatItComesFrom)
          },
          "Delta worn", "Next preset: one of 3 at random"},
         {[&] { click("Cycle Presets"); }, "cycle", "Next preset: Alpha"},
-        // The page's read is older than the switch until the game thread reads again.
-        {[&] { console("ChangePreset"); }, "just after a switch to Alpha", nullptr},
+        // The switch publishes what it read and put on: the next frame knows of it.
+        {[&] { console("ChangePreset"); }, "just after a switch to Alpha", "Next preset: Bravo"},
         {[&] { host().runGameStep(); }, "a switch to Alpha", "Next preset: Bravo"},
         {[&] { click("Bravo"); }, "Bravo unticked", "Next preset: Charlie"},
-        {[&] { click("Enable plugin"); }, "plugin off",
-         "Plugin off: Change Preset and the automatic switch do nothing"},
+        {[&] { click("Enable plugin"); }, "plugin off", "Plugin off: Change Preset does nothing"},
         {[&] { console("rv_enabled 1"); }, "plugin on", "Next preset: Charlie"},
-        {[&] { click("Uncheck All"); }, "nothing ticked", nullptr},
+        {[&] { click("Uncheck All"); }, "nothing ticked", "Next preset: none, nothing is ticked"},
         {[&] { click("Delta"); }, "Delta alone", "Next preset: Delta"},
         {[&] {
              host().setLoadoutSaveAvailable(false);
@@ -345,7 +358,7 @@ TEST_F(PageFilter, FilterShowsOnlyThePresetsWhoseNamesPass)
 {
     const struct {
         const char* filter;
-        const char* shown;             // the line under the box; nullptr: none
+        const char* shown;             // the line under the box
         std::vector<std::string> list; // the lines inside the region
     } table[] = {
         {"al", "2 of 5 shown", {"[x] Alpha", "[x] Alpine"}},
@@ -353,7 +366,7 @@ TEST_F(PageFilter, FilterShowsOnlyThePresetsWhoseNamesPass)
         {"-al", "3 of 5 shown", {"[x] Bravo", "[x] Charlie", "[x] Delta"}},
         {"al,char", "3 of 5 shown", {"[x] Alpha", "[x] Charlie", "[x] Alpine"}},
         {"zzz", "0 of 5 shown", {"No preset matches the filter"}},
-        {"", nullptr, {"[x] Alpha", "[x] Bravo", "[x] Charlie", "[x] Alpine", "[x] Delta"}},
+        {"", "5 of 5 shown", {"[x] Alpha", "[x] Bravo", "[x] Charlie", "[x] Alpine", "[x] Delta"}},
     };
     host().setGarage({"Alpha", "Bravo", "Charlie", "Alpine", "Delta"});
     load();
@@ -363,11 +376,11 @@ TEST_F(PageFilter, FilterShowsOnlyThePresetsWhoseNamesPass)
         std::vector<std::string> want = {"5 of 5 presets ticked", fmt::format("{{ {} }} Filter (?)", row.filter)};
         if (*row.filter == '\0')
             want.back() = "{ e.g. -test,blue } Filter (?)"; // the hint, while the box is empty
-        if (row.shown)
-            want.push_back(row.shown);
+        want.push_back(row.shown);
         want.insert(want.end(), row.list.begin(), row.list.end());
-        want.push_back(*row.filter ? "[ Check All ] [ Uncheck All ] [ Check Shown ] [ Uncheck Shown ]"
-                                   : "[ Check All ] [ Uncheck All ]");
+        // The buttons for the shown presets stand on their own row, worked only while a
+        // filter is typed.
+        want.insert(want.end(), {"[ Check Shown ] [ Uncheck Shown ]", "[ Check All ] [ Uncheck All ]"});
         EXPECT_EQ(presetPart(), want) << row.filter;
     }
 }
@@ -424,7 +437,7 @@ TEST_F(PageFilter, NamesWithALineBreakUnderAFilter)
     for (const auto& name : shown)
         click(name);
     std::vector<std::string> unticked;
-    const auto flags = selectionFlags(rotavo());
+    const auto flags = selectionEntries(rotavo());
     for (const auto& name : garage)
         if (!flags.at(name))
             unticked.push_back(name);
@@ -436,7 +449,7 @@ TEST_F(PageFilter, NamesWithALineBreakUnderAFilter)
     auto part = presetPart();
     EXPECT_EQ(std::vector<std::string>(part.begin() + 2, part.end()),
               (std::vector<std::string>{"1 of 120 shown", "[x] Tall 42", "right after",
-                                        "[ Check All ] [ Uncheck All ] [ Check Shown ] [ Uncheck Shown ]"}));
+                                        "[ Check Shown ] [ Uncheck Shown ]", "[ Check All ] [ Uncheck All ]"}));
 }
 
 // The game rebuilds the list while a filter is typed in: the page shows the new
@@ -463,7 +476,7 @@ TEST_F(PageFilter, FilterFollowsTheListTheGameRebuilds)
         auto part = presetPart();
         auto box = std::find(part.begin(), part.end(), "{ al } Filter (?)");
         ASSERT_NE(box, part.end());
-        EXPECT_EQ(std::vector<std::string>(box + 1, part.end() - 1), row.list);
+        EXPECT_EQ(std::vector<std::string>(box + 1, part.end() - 2), row.list);
     }
 }
 
@@ -494,7 +507,7 @@ TEST_F(PageFilter, KeyboardReachesTheFilterBoxAndTheList)
     press(ImGuiKey_Space);
     press(ImGuiKey_DownArrow);
     press(ImGuiKey_Space);
-    EXPECT_EQ(selectionFlags(rotavo()),
+    EXPECT_EQ(selectionEntries(rotavo()),
               (std::map<std::string, bool>{{"Alpha", false}, {"Alpine", false}, {"Bravo", true}}));
     io().ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
     page().frame();
@@ -536,7 +549,7 @@ TEST_F(PageFilter, NextPresetLineFollowsPresetsMovedWithoutAnEvent)
     EXPECT_EQ(nextLine(), "Next preset: Charlie");
     console("ChangePreset");
     EXPECT_EQ(host().presetNames()[size_t(host().equippedIndex())], "Charlie");
-    EXPECT_EQ(nextLine(), "") << "shown from a read older than the switch";
+    EXPECT_EQ(nextLine(), "Next preset: Alpha") << "the switch's own read, with what it put on";
     host().runGameStep();
     EXPECT_EQ(nextLine(), "Next preset: Alpha");
 }
@@ -590,52 +603,52 @@ private:
     Corvex::Plugin::PluginSettingsWindow& page_;
 };
 
-// While the page is drawn one read of the garage is always queued, however the host
-// draws it: twice in a frame, or with the game thread taking several steps between
-// two frames. The line is shown only from a read no game step has passed since:
-// once the page has not been drawn for a while, the next frame waits for a new read.
-TEST_F(PageFilter, DrawnPageKeepsOneReadOfTheGarageQueued)
+// While the page is drawn, every frame is answered by a read of the garage at the game
+// thread's next step, however the host draws it: twice in a frame, or with the game
+// thread taking 1, 5 or 50 steps between two frames. The lines never wait for it:
+// they show the latest read, and the read after a frame shows in the next one. A
+// page no longer drawn costs no read.
+TEST_F(PageFilter, EveryFrameIsAnsweredByAReadAtTheNextStep)
 {
     host().setGarage({"Alpha", "Bravo", "Charlie"});
     load();
+    console("ChangeMode 1");
     DrawnTwice twice(*plugin().settingsWindow());
     corvex::sim::HeadlessPage doubled(twice);
-    auto nextShown = [&] {
-        const auto& shown = doubled.last().lines;
-        return std::any_of(shown.begin(), shown.end(), [](const std::string& l) { return l.rfind("Next", 0) == 0; });
+    auto next = [&] {
+        for (const auto& l : doubled.last().lines)
+            if (l.rfind("Next", 0) == 0)
+                return l;
+        return std::string();
     };
     doubled.frame();
     EXPECT_EQ(host().queuedTasks(), 1u) << "drawn twice in its first frame";
-    EXPECT_FALSE(nextShown()) << "before the game thread has read the garage";
-    doubled.frame();
-    EXPECT_EQ(host().queuedTasks(), 1u);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(host().runGameStep(), 1u) << i;
-        doubled.frame();
-        EXPECT_TRUE(nextShown()) << i;
-        EXPECT_EQ(host().queuedTasks(), 1u) << i;
+    EXPECT_EQ(next(), "Next preset: Bravo") << "the read of the garage made at load";
+    for (int stepsPerFrame : {1, 5, 50}) {
+        SCOPED_TRACE(std::to_string(stepsPerFrame) + " steps a frame");
+        for (int frame = 0; frame < 4; ++frame) {
+            // Put on by hand, with no event, just before the frame.
+            const int worn = frame % 3;
+            ASSERT_TRUE(host().equipPreset(worn));
+            doubled.frame();
+            const uint64_t readsBefore = host().presetListReads();
+            for (int step = 0; step < stepsPerFrame; ++step)
+                host().runGameStep();
+            EXPECT_EQ(host().presetListReads() - readsBefore, 1u) << "one read for the frame, none after it";
+            doubled.frame();
+            EXPECT_EQ(next(), "Next preset: " + host().presetNames()[size_t((worn + 1) % 3)]) << frame;
+        }
     }
-
-    // A game thread that takes four steps between two frames stays covered: the
-    // read after the frame, and three more.
-    for (int i = 0; i < 4; ++i)
-        host().runGameStep();
-    doubled.frame();
-    EXPECT_TRUE(nextShown());
-
-    // Not drawn while the game goes on: the read goes on for those four steps, and
-    // the fifth ends it. The steps after it go unseen, so the page opened again
-    // waits for a read of its own.
-    int steps = 0;
-    while (host().runGameStep() > 0)
-        ASSERT_LT(++steps, 10) << "the read goes on with the page not drawn";
-    EXPECT_EQ(steps, 5);
-    doubled.frame();
-    EXPECT_FALSE(nextShown());
-    EXPECT_EQ(host().queuedTasks(), 1u);
+    // Not drawn while the game goes on: once the last frame is answered, the chain of
+    // reads ends at the next step, having read nothing, and a frame starts it again.
     host().runGameStep();
+    const uint64_t readsBefore = host().presetListReads();
+    for (int step = 0; step < 20; ++step)
+        host().runGameStep();
+    EXPECT_EQ(host().presetListReads(), readsBefore);
+    EXPECT_EQ(host().queuedTasks(), 0u);
     doubled.frame();
-    EXPECT_TRUE(nextShown());
+    EXPECT_EQ(host().queuedTasks(), 1u);
 }
 
 // A preset put on by hand raises no event: the line shows it after the game thread's
@@ -646,8 +659,8 @@ TEST_F(PageFilter, PresetEquippedByHandShowsAfterTheNextStep)
     load();
     console("PresetStore 1110");
     console("ChangeMode 1");
-    EXPECT_EQ(nextLine(), "") << "shown before the game thread has read the garage";
-    host().runGameStep(); // the read the page asked for when first drawn
+    EXPECT_EQ(nextLine(), "Next preset: Bravo"); // from the read made at load
+    host().runGameStep();                        // the read the page asked for when first drawn
     EXPECT_EQ(nextLine(), "Next preset: Bravo");
     const struct {
         int worn;

@@ -145,7 +145,7 @@ TEST_P(PageStress, DrawingPassBesideTheGameThread)
     const std::vector<std::string> list = listedNames(rotavo());
     std::set<std::string> names(list.begin(), list.end());
     std::set<std::string> keys;
-    for (const auto& [name, flag] : selectionFlags(rotavo()))
+    for (const auto& [name, flag] : selectionEntries(rotavo()))
         keys.insert(name);
     EXPECT_EQ(keys, names);
 }
@@ -216,9 +216,9 @@ std::optional<ShownList> shownList(const std::vector<std::string>& lines)
     if (out.filter == "e.g. -test,blue") // the hint an empty box shows
         out.filter.clear();
     auto it = box + 1;
-    if (!out.filter.empty() && it != lines.end() && it->find(" shown") != std::string::npos)
+    if (it != lines.end() && it->find(" shown") != std::string::npos)
         ++it; // how many the filter shows
-    for (; it != lines.end() && it->rfind("[ Check All ]", 0) != 0; ++it)
+    for (; it != lines.end() && it->rfind("[ Check Shown ]", 0) != 0; ++it)
         out.names.push_back(it->size() > 4 && (*it)[0] == '[' ? it->substr(4) : *it);
     return out;
 }

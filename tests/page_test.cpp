@@ -35,10 +35,12 @@ TEST_F(PageTest, DrawsEveryStepInOrderInTheHostsWindow)
     openPage();
 
     std::vector<std::string> want = kTopOfPage;
-    want.insert(want.begin() + 7, {"Wearing: Alpha", "Next preset: one of 2 at random"});
+    want.insert(want.begin() + 7,
+                {"Wearing: Alpha", "Next preset: one of 2 at random", "3 more matches until a switch is due"});
     want.insert(want.end(),
-                {"3 of 3 presets ticked", "{ e.g. -test,blue } Filter (?)", "[x] Alpha", "[x] Bravo", "[x] Charlie",
-                 "[ Check All ] [ Uncheck All ]"});
+                {"3 of 3 presets ticked", "{ e.g. -test,blue } Filter (?)", "3 of 3 shown", "[x] Alpha", "[x] Bravo",
+                 "[x] Charlie", "[ Check Shown ] [ Uncheck Shown ]", "[ Check All ] [ Uncheck All ]",
+                 std::string("Rotavo ") + plugin().descriptor().versionText});
     EXPECT_EQ(lines(), want);
     EXPECT_FALSE(page().last().tooltip);
     ASSERT_NE(page().pageWindow(), nullptr);
@@ -196,7 +198,7 @@ TEST_F(PageTest, EqualNamesShareOneEntry)
     page().frame();
     auto shown = lines();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "[ ] Alpha"), 2);
-    EXPECT_EQ(selectionFlags(rotavo()), (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", true}}));
+    EXPECT_EQ(selectionEntries(rotavo()), (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", true}}));
 
     // The page keeps the selection in memory; PresetStore gets it at unload.
     EXPECT_EQ(*storeWrites, 0);
@@ -209,10 +211,12 @@ TEST_F(PageTest, EqualNamesShareOneEntry)
 // the buttons under the list.
 std::vector<std::string> listLines(const std::vector<std::string>& shown)
 {
+    // From under the filter's row and its count of shown names down to the buttons.
     auto filter = std::find_if(shown.begin(), shown.end(),
                                [](const std::string& l) { return l.find("} Filter") != std::string::npos; });
-    auto buttons = std::find(filter, shown.end(), "[ Check All ] [ Uncheck All ]");
-    return filter == shown.end() ? std::vector<std::string>{} : std::vector<std::string>(filter + 1, buttons);
+    auto buttons = std::find(filter, shown.end(), "[ Check Shown ] [ Uncheck Shown ]");
+    return filter == shown.end() || filter + 1 == shown.end() ? std::vector<std::string>{}
+                                                              : std::vector<std::string>(filter + 2, buttons);
 }
 
 // Where line k of the preset list sits on screen, from the region's layout alone:
@@ -345,7 +349,7 @@ TEST_F(PageTest, ATickMadeWhileTheSelectionIsStoredIsKept)
     raise("listeners"); // the rebuild stores "11"
     host().setAssignSink(nullptr);
     ASSERT_TRUE(ticked);
-    EXPECT_FALSE(selectionFlags(rotavo()).at("Bravo"));
+    EXPECT_FALSE(selectionEntries(rotavo()).at("Bravo"));
     EXPECT_EQ(cvar("PresetStore"), "11") << "the page writes no stored text";
 }
 
@@ -362,7 +366,7 @@ TEST_F(PageTest, ThePageDrawsThePluginLoadedAgainInTheSameContext)
     auto shown = lines();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "[ ] Alpha"), 1); // the kept tick
     click("Alpha");
-    EXPECT_TRUE(selectionFlags(rotavo()).at("Alpha"));
+    EXPECT_TRUE(selectionEntries(rotavo()).at("Alpha"));
 }
 
 // Only the empty name needs a label of its own: a name of one character is its label.
@@ -373,7 +377,7 @@ TEST_F(PageTest, OneCharacterNameIsItsCheckBoxLabel)
     page().frame();
     EXPECT_THAT(lines(), ::testing::Contains("[x] Z"));
     click("Z");
-    EXPECT_FALSE(selectionFlags(rotavo()).at("Z"));
+    EXPECT_FALSE(selectionEntries(rotavo()).at("Z"));
 }
 
 TEST_F(PageTest, EqualNamesFarApartAreOneCheckBox)
@@ -385,11 +389,11 @@ TEST_F(PageTest, EqualNamesFarApartAreOneCheckBox)
     host().setGarage(garage);
     load();
     click("Alpha");
-    EXPECT_FALSE(selectionFlags(rotavo()).at("Alpha"));
+    EXPECT_FALSE(selectionEntries(rotavo()).at("Alpha"));
     click("Alpha", 2); // the far one, scrolled to
-    EXPECT_TRUE(selectionFlags(rotavo()).at("Alpha"));
+    EXPECT_TRUE(selectionEntries(rotavo()).at("Alpha"));
     click("Alpha", 2);
-    EXPECT_FALSE(selectionFlags(rotavo()).at("Alpha"));
+    EXPECT_FALSE(selectionEntries(rotavo()).at("Alpha"));
     std::string error;
     EXPECT_FALSE(page().click("Alpha", error, 3)) << "a third Alpha";
 }
@@ -404,10 +408,10 @@ TEST_F(PageTest, CheckAllAndUncheckAllTouchOnlyTheListedNames)
     host().addPreset("Ghost"); // no event: the list has not read it
 
     click("Check All");
-    EXPECT_EQ(selectionFlags(rotavo()),
+    EXPECT_EQ(selectionEntries(rotavo()),
               (std::map<std::string, bool>{{"Alpha", true}, {"Bravo", true}, {"Charlie", true}}));
     click("Uncheck All");
-    EXPECT_EQ(selectionFlags(rotavo()),
+    EXPECT_EQ(selectionEntries(rotavo()),
               (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", false}, {"Charlie", false}}));
 }
 
@@ -450,194 +454,288 @@ BarDrawn barUnder(ImGuiWindow* page, const ImRect& slider)
     return {widthOf(ImGuiCol_FrameBg), widthOf(ImGuiCol_PlotHistogram)};
 }
 
-TEST_F(PageTest, ProgressLineSaysHowFarTheNextSwitchIs)
+// The lines from under the slider down to the separator.
+std::vector<std::string> underTheSlider(const std::vector<std::string>& shown)
+{
+    auto from = std::find_if(shown.begin(), shown.end(),
+                             [](const std::string& l) { return l.find("} Number of Games") != std::string::npos; });
+    auto to = std::find(from, shown.end(), "--------------------------------");
+    return from == shown.end() ? std::vector<std::string>{} : std::vector<std::string>(from + 1, to);
+}
+
+// The bar holds the count alone, filled by its share; the line under what the next
+// switch puts on says what the map loads to come do, the lock and the plugin off
+// included.
+TEST_F(PageTest, CountBarHoldsTheCountAndTheLineBelowSaysWhatMapLoadsDo)
 {
     const struct {
         int enabled, locked, count, range;
-        const char* text;
+        const char* bar;
         float filled; // share of the bar
+        const char* mapLoads;
     } table[] = {
-        {1, 0, 0, 3, "0 of 3 matches", 0.0f},
-        {1, 0, 2, 3, "2 of 3 matches", 2.0f / 3.0f},
-        {1, 0, 0, 1, "0 of 1 match", 0.0f},
-        // Before the page has read the garage it says no more than the ticks tell.
-        {1, 0, 3, 3, "3 of 3 matches: the next map load switches the preset", 1.0f},
-        {1, 0, 7, 3, "7 of 3 matches: the next map load switches the preset", 1.0f},
-        {1, 0, -4, 3, "-4 of 3 matches", 0.0f},
-        {1, 1, 2, 3, "Preset locked: match counting is paused", 2.0f / 3.0f},
-        {0, 0, 1, 4, "Plugin off: no preset will be switched", 0.25f},
-        {0, 1, 5, 0, "Plugin off: no preset will be switched", 1.0f},
-        {1, 0, 0, 0, "Every map load switches the preset", 1.0f},
-        {1, 1, 0, -2, "Every map load switches the preset", 1.0f}, // the lock does not stop these
+        {1, 0, 0, 3, "0 of 3 matches", 0.0f, "3 more matches until a switch is due"},
+        {1, 0, 2, 3, "2 of 3 matches", 2.0f / 3.0f, "1 more match until a switch is due"},
+        {1, 0, 0, 1, "0 of 1 match", 0.0f, "1 more match until a switch is due"},
+        {1, 0, 3, 3, "3 of 3 matches", 1.0f, "The next map load puts on Bravo"},
+        {1, 0, 7, 3, "7 of 3 matches", 1.0f, "The next map load puts on Bravo"},
+        {1, 0, -4, 3, "-4 of 3 matches", 0.0f, "7 more matches until a switch is due"},
+        {1, 0, -2147483647, 2147483647, "-2147483647 of 2147483647 matches", 0.0f,
+         "4294967294 more matches until a switch is due"},
+        // The lock: the next map load sets the count to 0, and no count is due.
+        {1, 1, 2, 3, "2 of 3 matches", 2.0f / 3.0f,
+         "Preset locked: matches do not count, and the count goes back to 0 at the next map load"},
+        {1, 1, 5, 3, "5 of 3 matches", 1.0f,
+         "Preset locked: matches do not count, and the count goes back to 0 at the next map load"},
+        // Off: matches still count, and the count is shown.
+        {0, 0, 1, 4, "1 of 4 matches", 0.25f, "Plugin off: matches still count, but nothing is switched"},
+        {0, 0, 4, 4, "4 of 4 matches", 1.0f,
+         "Plugin off: matches still count; once it is on, the next map load switches the preset"},
+        // Number of Games of 0 or less: every map load switches, the lock or not.
+        {1, 0, 0, 0, "0 of 0 matches", 1.0f, "Every map load switches; the next one puts on Bravo"},
+        {1, 1, 0, -2, "0 of -2 matches", 1.0f, "Every map load switches; the next one puts on Bravo"},
     };
     host().setGarage({"Alpha", "Bravo"});
     load();
     ImRect slider = locate("Number of Games");
     for (const auto& row : table) {
+        SCOPED_TRACE(row.bar);
         console("rv_enabled " + std::to_string(row.enabled));
         console("LockPreset " + std::to_string(row.locked));
         console("game_range " + std::to_string(row.range));
         console("game_count " + std::to_string(row.count));
         page().frame();
-        auto shown = lines();
-        auto sliderLine =
-            std::find(shown.begin(), shown.end(), "{ " + std::to_string(row.range) + " } Number of Games");
-        ASSERT_NE(sliderLine, shown.end()) << row.text;
-        ASSERT_NE(sliderLine + 1, shown.end()) << row.text;
-        EXPECT_EQ(*(sliderLine + 1), row.text);
+        const auto lines = underTheSlider(this->lines());
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[0], row.bar);
+        EXPECT_EQ(lines[3], row.mapLoads);
 
         ImGui::SetCurrentContext(page().context());
         BarDrawn bar = barUnder(page().pageWindow(), slider);
-        ASSERT_GT(bar.frameWidth, 100.0f) << row.text;
-        EXPECT_NEAR(bar.filledWidth / bar.frameWidth, row.filled, 0.02f) << row.text;
+        ASSERT_GT(bar.frameWidth, 100.0f);
+        EXPECT_NEAR(bar.filledWidth / bar.frameWidth, row.filled, 0.02f);
     }
     // The bar reads, it writes nothing.
     EXPECT_EQ(cvarInt("game_count"), 0);
     EXPECT_EQ(cvarInt("game_range"), -2);
 }
 
-// With one preset ticked or none, the progress line says what the warning says: a due
-// switch puts that one on, or nothing.
-TEST_F(PageTest, ProgressLineAgreesWithTheWarningWithOneTickOrNone)
+// With one preset ticked or none, the warning says what every line above it says.
+TEST_F(PageTest, WarningAgreesWithTheLinesAbove)
 {
     const struct {
         const char* ticks;
         int count, range;
-        const char* progress;
-        const char* warning; // nullptr: none
+        std::vector<std::string> lines; // under the slider
+        const char* warning;            // nullptr: none
     } table[] = {
-        {"000", 3, 3, "3 of 3 matches: nothing is ticked to put on", "No preset is ticked: nothing will be switched"},
-        {"000", 0, 0, "Every map load would switch, but nothing is ticked",
+        {"000",
+         3,
+         3,
+         {"3 of 3 matches", "Wearing: Alpha", "Next preset: none, nothing is ticked",
+          "The next map load puts on nothing: nothing is ticked"},
          "No preset is ticked: nothing will be switched"},
-        {"000", 1, 3, "1 of 3 matches", "No preset is ticked: nothing will be switched"},
-        {"010", 5, 3, "5 of 3 matches: the next map load puts on the one ticked preset",
+        {"000",
+         0,
+         0,
+         {"0 of 0 matches", "Wearing: Alpha", "Next preset: none, nothing is ticked",
+          "Every map load switches; the next one puts on nothing: nothing is ticked"},
+         "No preset is ticked: nothing will be switched"},
+        {"010",
+         5,
+         3,
+         {"5 of 3 matches", "Wearing: Alpha", "Next preset: Bravo", "The next map load puts on Bravo"},
          "Only one preset is ticked: each switch puts on Bravo"},
-        {"010", 0, -1, "Every map load puts on the one ticked preset",
-         "Only one preset is ticked: each switch puts on Bravo"},
-        // The longest line the counts can make, whole.
-        {"010", 2147483647, 2000000000,
-         "2147483647 of 2000000000 matches: the next map load puts on the one ticked preset",
-         "Only one preset is ticked: each switch puts on Bravo"},
-        {"110", 3, 3, "3 of 3 matches: the next map load switches the preset", nullptr},
-        {"110", 0, 0, "Every map load switches the preset", nullptr},
+        {"100",
+         1,
+         3,
+         {"1 of 3 matches", "Wearing: Alpha", "Next preset (the one you wear, put on again): Alpha",
+          "2 more matches until a switch is due"},
+         "Only one preset is ticked: each switch puts on Alpha"},
+        {"110",
+         3,
+         3,
+         {"3 of 3 matches", "Wearing: Alpha", "Next preset: Bravo", "The next map load puts on Bravo"},
+         nullptr},
     };
     host().setGarage({"Alpha", "Bravo", "Charlie"});
     load();
     for (const auto& row : table) {
-        SCOPED_TRACE(row.progress);
+        SCOPED_TRACE(row.ticks);
         console(std::string("PresetStore ") + row.ticks);
         console("game_range " + std::to_string(row.range));
         console("game_count " + std::to_string(row.count));
         page().frame();
         auto shown = lines();
-        auto sliderLine =
-            std::find(shown.begin(), shown.end(), "{ " + std::to_string(row.range) + " } Number of Games");
-        ASSERT_NE(sliderLine, shown.end());
-        ASSERT_NE(sliderLine + 1, shown.end());
-        EXPECT_EQ(*(sliderLine + 1), row.progress);
-        const bool warned = std::any_of(shown.begin(), shown.end(), [](const std::string& l) {
-            return l.rfind("No preset", 0) == 0 || l.rfind("Only", 0) == 0;
-        });
-        EXPECT_EQ(warned, row.warning != nullptr);
-        if (row.warning) {
-            EXPECT_THAT(shown, testing::Contains(row.warning));
-        }
+        EXPECT_EQ(underTheSlider(shown), row.lines);
+        auto count = std::find(shown.begin(), shown.end(),
+                               std::to_string(std::count(row.ticks, row.ticks + 3, '1')) + " of 3 presets ticked");
+        ASSERT_NE(count, shown.end());
+        EXPECT_EQ(*(count + 1), row.warning ? row.warning : "{ e.g. -test,blue } Filter (?)");
     }
 }
 
-// Once the page has read the garage, the lines under the slider say what is worn,
-// what the next switch puts on, and what a due switch at the next map load does,
-// from the switch's own plan.
+// The lines under the slider say what is worn, what the next switch puts on, and what
+// the next map load does, from the switch's own plan on the latest read of the garage,
+// and the warning agrees with them.
 TEST_F(PageTest, LinesUnderTheCountSayWhatIsWornAndWhatComesNext)
 {
     const struct {
         const char* name;
+        std::vector<std::string> garage;
         const char* ticks;
         int worn;
-        std::vector<const char*> console; // lines typed before the page is drawn
-        std::function<void()> garage;     // a change to the garage, or nothing
-        std::vector<std::string> lines;   // from the progress line down to the separator
+        std::vector<const char*> console;   // lines typed before the page is drawn
+        std::function<void()> garageChange; // a change to the garage, or nothing
+        std::vector<std::string> lines;     // from the count bar down to the separator
+        std::string warning;                // under the count of ticks; empty: none
     } table[] = {
         {"shuffle",
+         {"Alpha", "Bravo", "Charlie"},
          "111",
          0,
          {},
          nullptr,
-         {"3 of 3 matches: the next map load puts on one of 2 at random", "Wearing: Alpha",
-          "Next preset: one of 2 at random"}},
+         {"3 of 3 matches", "Wearing: Alpha", "Next preset: one of 2 at random",
+          "The next map load puts on one of 2 at random"},
+         ""},
         {"cycle",
+         {"Alpha", "Bravo", "Charlie"},
          "111",
          0,
          {"ChangeMode 1"},
          nullptr,
-         {"3 of 3 matches: the next map load puts on Bravo", "Wearing: Alpha", "Next preset: Bravo"}},
+         {"3 of 3 matches", "Wearing: Alpha", "Next preset: Bravo", "The next map load puts on Bravo"},
+         ""},
         {"the one ticked preset worn",
+         {"Alpha", "Bravo", "Charlie"},
          "010",
          1,
          {},
          nullptr,
-         {"3 of 3 matches: the next map load puts Bravo on again", "Wearing: Bravo",
-          "Next preset: Bravo, the one you wear: Change Preset puts it on again"}},
-        {"locked",
+         {"3 of 3 matches", "Wearing: Bravo", "Next preset (the one you wear, put on again): Bravo",
+          "The next map load puts the one you wear on again: Bravo"},
+         "Only one preset is ticked: each switch puts on Bravo"},
+        {"locked, Change Preset still switches",
+         {"Alpha", "Bravo", "Charlie"},
          "111",
          0,
          {"ChangeMode 1", "LockPreset 1"},
          nullptr,
-         {"Preset locked: match counting is paused", "Wearing: Alpha",
-          "Next preset: Bravo (locked: only Change Preset switches)"}},
+         {"3 of 3 matches", "Wearing: Alpha", "Next preset: Bravo",
+          "Preset locked: matches do not count, and the count goes back to 0 at the next map load"},
+         ""},
         {"switched off",
-         "111",
+         {"Alpha", "Bravo", "Charlie"},
+         "010",
          0,
          {"rv_enabled 0"},
          nullptr,
-         {"Plugin off: no preset will be switched", "Wearing: Alpha",
-          "Plugin off: Change Preset and the automatic switch do nothing"}},
-        {"the ticked name renamed during a match",
-         "100",
-         1,
+         {"3 of 3 matches", "Wearing: Alpha", "Plugin off: Change Preset does nothing",
+          "Plugin off: matches still count; once it is on, the next map load switches the preset"},
+         ""},
+        {"a map loading",
+         {"Alpha", "Bravo", "Charlie"},
+         "111",
+         0,
+         {"ChangeMode 1"},
+         [this] {
+             console("game_count 0"); // nothing due as the load starts
+             raise("preload");
+             console("game_count 3");
+         },
+         {"3 of 3 matches", "Wearing: Alpha", "A map is loading: Change Preset does nothing until it has loaded",
+          "The next map load puts on Bravo"},
+         ""},
+        {"the one ticked name renamed during a match",
+         {"Alpha", "Bravo", "Charlie"},
+         "010",
+         0,
          {},
          [this] {
              raise("ready");
-             host().renamePreset(0, "Zulu");
-             raise("rename"); // held back: the list keeps Alpha
+             host().renamePreset(1, "Zulu");
+             raise("rename"); // held back: the list keeps Bravo
          },
-         {"3 of 3 matches: no ticked preset is in your garage", "Wearing: Bravo",
-          "Next preset: none, no ticked preset is in your garage"}},
+         {"3 of 3 matches", "Wearing: Alpha", "Next preset: none, no ticked preset is in your garage",
+          "The next map load puts on nothing: no ticked preset is in your garage"},
+         ""},
+        {"presets added to an empty garage during a match",
+         {},
+         "",
+         -1,
+         {},
+         [this] {
+             raise("ready");
+             host().addPreset("Alpha");
+             host().addPreset("Bravo");
+             host().equipPreset(0);
+         },
+         {"3 of 3 matches", "Wearing: Alpha", "Next preset: none, nothing is ticked",
+          "The next map load puts on nothing: nothing is ticked"},
+         "Your presets are not on the list yet: nothing will be switched"},
+        {"twins",
+         {"Twin", "Bravo", "Twin"},
+         "101",
+         2,
+         {"ChangeMode 1"},
+         nullptr,
+         {"3 of 3 matches", "Wearing: Twin (3rd in your garage)", "Next preset: Twin (1st in your garage)",
+          "The next map load puts on Twin (1st in your garage)"},
+         "Only presets of one name are ticked: each switch puts on the first, Twin (1st in your garage)"},
+        {"an empty name and a line break",
+         {"", "Road\nRace", "Charlie"},
+         "110",
+         1,
+         {"ChangeMode 1"},
+         nullptr,
+         {"3 of 3 matches", "Wearing: Road Race", "Next preset: (no name)", "The next map load puts on (no name)"},
+         ""},
         {"the game reports the worn preset at a number past the garage",
+         {"Alpha", "Bravo", "Charlie"},
          "011",
          0,
          {},
          [this] { host().setReportedEquippedIndex(3); },
-         {"3 of 3 matches: the next map load puts on one of 2 at random", "Next preset: one of 2 at random"}},
+         {"3 of 3 matches", "Wearing: (no preset the game names)", "Next preset: one of 2 at random",
+          "The next map load puts on one of 2 at random"},
+         ""},
         {"the game's presets not loaded",
+         {"Alpha", "Bravo", "Charlie"},
          "111",
          0,
          {},
          [this] { host().setLoadoutSaveAvailable(false); },
-         {"3 of 3 matches: the next map load switches the preset",
-          "Next preset: none until the game has loaded your presets"}},
+         {"3 of 3 matches", "Wearing: (your presets are not loaded yet)",
+          "Next preset: none until the game has loaded your presets",
+          "The next map load puts on nothing until the game has loaded your presets"},
+         ""},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
         host().setLoadoutSaveAvailable(true);
         host().setReportedEquippedIndex(std::nullopt);
-        host().setGarage({"Alpha", "Bravo", "Charlie"});
+        host().setGarage(row.garage);
         load();
-        console(std::string("PresetStore ") + row.ticks);
+        if (*row.ticks)
+            console(std::string("PresetStore ") + row.ticks);
         console("game_count 3");
         for (const char* line : {"rv_enabled 1", "LockPreset 0", "ChangeMode 0"}) // kept from the row before
             console(line);
         for (const char* line : row.console)
             console(line);
-        ASSERT_TRUE(host().equipPreset(row.worn));
-        if (row.garage)
-            row.garage();
+        if (row.worn >= 0) {
+            ASSERT_TRUE(host().equipPreset(row.worn));
+        }
+        if (row.garageChange)
+            row.garageChange();
         openPage();
         auto shown = lines();
-        auto from = std::find(shown.begin(), shown.end(), "{ 3 } Number of Games");
-        auto to = std::find(shown.begin(), shown.end(), "--------------------------------");
-        ASSERT_NE(from, shown.end());
-        EXPECT_EQ(std::vector<std::string>(from + 1, to), row.lines);
+        EXPECT_EQ(underTheSlider(shown), row.lines);
+        auto count = std::find_if(shown.begin(), shown.end(),
+                                  [](const std::string& l) { return l.find(" presets ticked") != std::string::npos; });
+        ASSERT_NE(count, shown.end());
+        EXPECT_EQ(*(count + 1), row.warning.empty() ? "{ e.g. -test,blue } Filter (?)" : row.warning);
         page_.reset();
         unload();
     }
@@ -648,30 +746,25 @@ TEST_F(PageTest, SeparatorHasTwoSpacingsAboveAndTwoBelow)
 {
     host().setGarage({"Alpha", "Bravo"});
     load();
-    page().frame(); // no next-preset line yet: the progress bar is right above
+    page().frame();
     ImRect slider = locate("Number of Games");
     ImRect filter = locate("Filter");
-    page().frame();
+    ImRect lastAbove = locateText("3 more matches until a switch is due");
     ImGui::SetCurrentContext(page().context());
     const ImGuiStyle& style = ImGui::GetStyle();
     const ImU32 border = ImGui::GetColorU32(ImGuiCol_Separator);
-    const ImU32 frame = ImGui::GetColorU32(ImGuiCol_FrameBg);
-    float separator = FLT_MAX, barBottom = -FLT_MAX;
+    float separator = FLT_MAX;
     for (const ImDrawVert& v : page().pageWindow()->DrawList->VtxBuffer)
         if (v.col == border && v.pos.y > slider.Max.y && v.pos.y < filter.Min.y)
             separator = std::min(separator, v.pos.y);
-    for (const ImDrawVert& v : page().pageWindow()->DrawList->VtxBuffer)
-        if (v.col == frame && v.pos.y > slider.Max.y && v.pos.y < separator)
-            barBottom = std::max(barBottom, v.pos.y);
     ASSERT_LT(separator, FLT_MAX);
-    ASSERT_GT(barBottom, slider.Max.y);
     const float s = style.ItemSpacing.y;
     ASSERT_GE(s, 4.0f); // a spacing fewer must show beyond the edges' anti-aliasing
-    // The bar's own spacing, then two: each advances by the spacing between items.
-    EXPECT_NEAR(separator - barBottom, 3 * s, 1.5f);
-    // The separator's line of 1, its spacing and two more, then two lines of text
-    // ("Select the checkboxes..." and the count) above the filter box.
-    EXPECT_NEAR(filter.Min.y - separator, 1 + 3 * s + 2 * (ImGui::GetTextLineHeight() + s), 1.5f);
+    // The line's own spacing, then two: each advances by the spacing between items.
+    EXPECT_NEAR(separator - lastAbove.Max.y, 3 * s, 1.5f);
+    // The separator's line of 1, its spacing and two more, then three lines of text
+    // ("Select the checkboxes...", the count and the warning's room) above the filter box.
+    EXPECT_NEAR(filter.Min.y - separator, 1 + 3 * s + 3 * (ImGui::GetTextLineHeight() + s), 1.5f);
 }
 
 TEST_F(PageTest, ProgressLineFollowsTheCountAndShowsItsTooltip)
@@ -686,7 +779,8 @@ TEST_F(PageTest, ProgressLineFollowsTheCountAndShowsItsTooltip)
     std::string error;
     ASSERT_TRUE(page().setSlider("Number of Games", 1, error)) << error;
     page().frame();
-    EXPECT_THAT(lines(), testing::Contains("1 of 1 match: the next map load switches the preset"));
+    EXPECT_THAT(lines(), testing::Contains("1 of 1 match"));
+    EXPECT_THAT(lines(), testing::Contains("The next map load puts on Bravo"));
 
     ImRect slider = locate("Number of Games");
     page().hoverAt(ImVec2(slider.Min.x + 20.0f, slider.Max.y + page().context()->Style.ItemSpacing.y + 4.0f));
@@ -702,14 +796,15 @@ TEST_F(PageTest, MissingGameCountLeavesOutOnlyTheProgressLine)
     host().removeCvar("game_count");
     openPage();
     std::vector<std::string> want = kTopOfPage;
-    want[6] = "Wearing: Alpha"; // in place of "0 of 3 matches"
-    want.insert(want.begin() + 7, "Next preset: Alpha, the one you wear: Change Preset puts it on again");
+    want[6] = "Wearing: Alpha"; // in place of "0 of 3 matches", and no line of what map loads do
+    want.insert(want.begin() + 7, "Next preset (the one you wear, put on again): Alpha");
     want.insert(want.end(),
                 {"1 of 1 presets ticked", "Only one preset is ticked: each switch puts on Alpha",
-                 "{ e.g. -test,blue } Filter (?)", "[x] Alpha", "[ Check All ] [ Uncheck All ]"});
+                 "{ e.g. -test,blue } Filter (?)", "1 of 1 shown", "[x] Alpha", "[ Check Shown ] [ Uncheck Shown ]",
+                 "[ Check All ] [ Uncheck All ]", std::string("Rotavo ") + plugin().descriptor().versionText});
     EXPECT_EQ(lines(), want);
     click("Alpha");
-    EXPECT_FALSE(selectionFlags(rotavo()).at("Alpha"));
+    EXPECT_FALSE(selectionEntries(rotavo()).at("Alpha"));
 }
 
 TEST_F(PageTest, SliderTextEntryIsWrittenWithoutClamping)
@@ -797,11 +892,12 @@ TEST_F(PageTest, EmptyListDrawsAnEmptyRegion)
     load();
     page().frame();
     auto shown = lines();
-    ASSERT_GE(shown.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(shown.end() - 5, shown.end()),
+    ASSERT_GE(shown.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(shown.end() - 8, shown.end() - 1),
               (std::vector<std::string>{"Select the checkboxes to enable presets!", "0 of 0 presets ticked",
                                         "Your garage has no presets: nothing will be switched",
-                                        "{ e.g. -test,blue } Filter (?)", "[ Check All ] [ Uncheck All ]"}));
+                                        "{ e.g. -test,blue } Filter (?)", "0 of 0 shown",
+                                        "[ Check Shown ] [ Uncheck Shown ]", "[ Check All ] [ Uncheck All ]"}));
 
     ImGuiWindow* region = page().presetMenuWindow();
     ASSERT_NE(region, nullptr);
@@ -812,7 +908,7 @@ TEST_F(PageTest, EmptyListDrawsAnEmptyRegion)
 
     click("Check All");
     click("Uncheck All");
-    EXPECT_TRUE(selectionFlags(rotavo()).empty());
+    EXPECT_TRUE(selectionEntries(rotavo()).empty());
 }
 
 TEST_F(PageTest, LongListScrollsInsideTheRegion)
@@ -824,7 +920,7 @@ TEST_F(PageTest, LongListScrollsInsideTheRegion)
     load();
 
     click("Preset 39");
-    EXPECT_FALSE(selectionFlags(rotavo()).at("Preset 39"));
+    EXPECT_FALSE(selectionEntries(rotavo()).at("Preset 39"));
     ImGuiWindow* region = page().presetMenuWindow();
     ASSERT_NE(region, nullptr);
     EXPECT_GT(region->Scroll.y, 0.0f);
@@ -833,14 +929,15 @@ TEST_F(PageTest, LongListScrollsInsideTheRegion)
     // Every line is captured, scrolled away or not, and the buttons stay below the region.
     page().frame();
     auto shown = lines();
-    EXPECT_EQ(shown.back(), "[ Check All ] [ Uncheck All ]");
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2], "[ Check All ] [ Uncheck All ]");
     EXPECT_THAT(shown, testing::Contains("[x] Preset 1"));
     EXPECT_THAT(shown, testing::Contains("[ ] Preset 39"));
     ImRect buttons = locate("Check All");
     EXPECT_GE(buttons.Min.y, region->Rect().Max.y);
 
     click("Preset 0");
-    EXPECT_FALSE(selectionFlags(rotavo()).at("Preset 0"));
+    EXPECT_FALSE(selectionEntries(rotavo()).at("Preset 0"));
     EXPECT_LT(region->Scroll.y, 20.0f);
 }
 

@@ -97,7 +97,7 @@ TEST_F(Settings, SettingTheStoreRereadsTheSelectionAtOnce)
     host().setGarage({"Alpha", "Bravo", "Charlie"});
     load();
     console("PresetStore 010");
-    EXPECT_EQ(selectionFlags(rotavo()),
+    EXPECT_EQ(selectionEntries(rotavo()),
               (std::map<std::string, bool>{{"Alpha", false}, {"Bravo", true}, {"Charlie", false}}));
     EXPECT_EQ(cvar("PresetStore"), "010");
 }

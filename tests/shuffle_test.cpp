@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "shuffle.h"
@@ -183,7 +185,7 @@ TEST(ShufflePick, EachAttemptSeedsNewGenerator)
             ASSERT_NE(want.pick, -2);
 
             size_t used = 0;
-            int got = rotavo::shufflePick(
+            std::optional<int> got = rotavo::shufflePick(
                 uint32_t(positions.size()), [&](uint32_t j) { return positions.at(j); }, equipped,
                 [&] { return seeds.at(used++); });
             ASSERT_EQ(got, want.pick) << "worn " << equipped << " seeds from " << base * 16;
@@ -198,7 +200,8 @@ TEST(ShufflePick, FirstDrawTakenWhenWornIsNotSelected)
         uint32_t seed = 0;
         for (int i = 0; i < 1000; ++i) {
             int got = rotavo::shufflePick(
-                3, [](uint32_t j) { return int(j); }, equipped, [&] { return seed++; });
+                          3, [](uint32_t j) { return int(j); }, equipped, [&] { return seed++; })
+                          .value();
             ASSERT_GE(got, 0);
             ASSERT_LT(got, 3);
             ASSERT_EQ(seed, uint32_t(i + 1)) << "more than one seed for one pick";
@@ -226,7 +229,8 @@ TEST(ShufflePick, DistributionOverFixedSeeds)
         uint32_t seed = 0;
         for (int i = 0; i < picks; ++i) {
             int got = rotavo::shufflePick(
-                c.n, [](uint32_t j) { return int(j); }, c.equipped, [&] { return seed++; });
+                          c.n, [](uint32_t j) { return int(j); }, c.equipped, [&] { return seed++; })
+                          .value();
             ASSERT_GE(got, 0);
             ASSERT_LT(got, int(c.n));
             ++count[got];
@@ -247,7 +251,7 @@ TEST(ShufflePick, GivesUpWhenNoOtherPresetExists)
     // Names that all map to the worn number cannot succeed; the search still ends.
     EXPECT_EQ(rotavo::shufflePick(
                   2, [](uint32_t) { return 1; }, 1, [&] { return seed++; }),
-              -1);
+              std::nullopt);
     int calls = 0;
     EXPECT_EQ(rotavo::shufflePick(
                   0, [](uint32_t) { return 0; }, 1,
@@ -255,7 +259,7 @@ TEST(ShufflePick, GivesUpWhenNoOtherPresetExists)
                       ++calls;
                       return 0u;
                   }),
-              -1);
+              std::nullopt);
     EXPECT_EQ(calls, 0);
 }
 
@@ -274,7 +278,7 @@ TEST(SeedFrom, FailingSourceFallsBack)
     EXPECT_NE(a, b);
 
     // The shuffle keeps working on fallback seeds.
-    int got = rotavo::shufflePick(
+    std::optional<int> got = rotavo::shufflePick(
         2, [](uint32_t j) { return int(j); }, 0, [&] { return rotavo::seedFrom(failing); });
     EXPECT_EQ(got, 1);
 }

@@ -141,7 +141,7 @@ TEST_F(UiContext, ThePageDrawsOnInTheHostsNewContext)
     EXPECT_THAT(lines(), testing::Not(testing::Contains("[x] Bravo")));
     std::string error;
     ASSERT_TRUE(page().click("Alpha", error)) << error;
-    EXPECT_TRUE(selectionFlags(rotavo()).at("Alpha"));
+    EXPECT_TRUE(selectionEntries(rotavo()).at("Alpha"));
 }
 
 } // namespace

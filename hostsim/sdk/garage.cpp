@@ -107,6 +107,10 @@ uint64_t Host::equipCount() const
     return equipCount_;
 }
 
+uint64_t Host::presetListReads() const { return presetListReads_; }
+
+void Host::countPresetListRead() { ++presetListReads_; }
+
 int Host::presetCount() const
 {
     std::lock_guard lock(mutex_);
@@ -225,6 +229,7 @@ LoadoutSaveWrapper::LoadoutSaveWrapper(std::shared_ptr<corvex::sdk::GarageRecord
 ArrayWrapper<LoadoutSetWrapper> LoadoutSaveWrapper::GetPresets() const
 {
     auto hostLock = Host::get().enterGame();
+    Host::get().countPresetListRead();
     return ArrayWrapper<LoadoutSetWrapper>(garage_);
 }
 

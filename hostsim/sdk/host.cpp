@@ -38,6 +38,7 @@ void Host::reset()
         presets_.clear();
         equipped_.reset();
         equipCount_ = 0;
+        presetListReads_ = 0;
         reportedEquippedIndex_.reset();
         strict_ = false;
         gameCallsWhileDrawing_ = 0;

@@ -156,6 +156,9 @@ public:
     std::vector<std::string> presetNames() const;
     int equippedIndex() const;   // -1 when nothing is equipped
     uint64_t equipCount() const; // how many times a plugin asked to equip a preset
+    // How many times a plugin asked for the garage's list of presets (GetPresets).
+    uint64_t presetListReads() const;
+    void countPresetListRead();
 
     // Used by the SDK's handles.
     int presetCount() const;
@@ -222,6 +225,7 @@ private:
     std::vector<std::shared_ptr<PresetRecord>> presets_;
     std::shared_ptr<PresetRecord> equipped_;
     uint64_t equipCount_ = 0;
+    std::atomic<uint64_t> presetListReads_{0};
 };
 
 } // namespace corvex::sdk

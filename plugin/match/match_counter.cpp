@@ -32,15 +32,20 @@ void MatchCounter::loadHooks()
     gw.HookEvent("Function QVGame.PRI_QV.ServerReadyUp", [](std::string) { serverReady = true; });
     gw.HookEvent("Function QVGame.LoadingScreen_QV.HandlePreLoadMap", [this](std::string) { checkGameCount(); });
     gw.HookEvent("Function QVGame.LoadingScreen_QV.HandlePostLoadMap", [](std::string) { mapLoading = false; });
-    gw.HookEvent("Function QVGame.LoadoutSet_QV.AddListeners", [this](std::string) { presetsChanged(); });
-    gw.HookEvent("Function QVGame.ProfileLoadoutSave_QV.RenamePreset", [this](std::string) { presetsChanged(); });
+    gw.HookEvent("Function QVGame.LoadoutSet_QV.AddListeners", [this](std::string) { presets_.updatePresetList(); });
+    gw.HookEvent("Function QVGame.ProfileLoadoutSave_QV.RenamePreset",
+                 [this](std::string) { presets_.updatePresetList(); });
 }
 
-void MatchCounter::presetsChanged()
+void MatchCounter::changePreset()
 {
-    garageChanged_();
-    presets_.updatePresetList();
+    if (!switch_.changePreset())
+        return;
+    plugin_.consoleManager->getCvar(kGameCountVar).setValue(0);
+    countArmed = false;
 }
+
+void MatchCounter::unload() { plugin_.consoleManager->getCvar(kGameCountVar).setValue(0); }
 
 void MatchCounter::countMatchTime()
 {
@@ -74,11 +79,13 @@ void MatchCounter::checkGameCount()
     }
     CVarWrapper gameRange = plugin_.consoleManager->getCvar(kGameRangeVar);
     CVarWrapper gameCount = plugin_.consoleManager->getCvar(kGameCountVar);
-    if (presetLocked)
+    const bool locked = presetLocked;
+    if (locked)
         gameCount.setValue(0);
-    if (gameCount.getIntValue() >= gameRange.getIntValue()) {
+    const int count = gameCount.getIntValue();
+    if (nextMapLoad(count, gameRange.getIntValue(), locked).switchDue) {
         logMessage("Preset switch activated!");
-        switch_.changePreset();
+        changePreset();
     }
     serverReady = false;
     mapLoading = true;

@@ -1,9 +1,8 @@
 #pragma once
 
-// Following the game through map loads and matches: the played matches counted,
-// and the automatic switch once Number of Games is reached.
-
-#include <functional>
+// Following the game through map loads and matches: the played matches counted, the
+// automatic switch once Number of Games is reached, and every write of game_count
+// and of the counter's arming.
 
 #include "corvex/plugin.h"
 
@@ -12,27 +11,40 @@ namespace rotavo {
 class Presets;
 class PresetSwitch;
 
+// What the next map-load start does with the count: the lock sets it back to 0
+// first, then a count that has reached Number of Games makes the switch due.
+struct NextMapLoad {
+    int count;
+    bool switchDue;
+};
+inline NextMapLoad nextMapLoad(int count, int range, bool locked)
+{
+    const int at = locked ? 0 : count;
+    return {at, at >= range};
+}
+
 class MatchCounter {
 public:
-    // `garageChanged` runs when the game says its presets changed.
-    MatchCounter(const Corvex::Plugin::CorvexPlugin& plugin, Presets& presets, PresetSwitch& presetSwitch,
-                 std::function<void()> garageChanged)
-        : plugin_(plugin), presets_(presets), switch_(presetSwitch), garageChanged_(std::move(garageChanged))
+    MatchCounter(const Corvex::Plugin::CorvexPlugin& plugin, Presets& presets, PresetSwitch& presetSwitch)
+        : plugin_(plugin), presets_(presets), switch_(presetSwitch)
     {
     }
 
     // The game's event hooks, registered once at load while the plugin is enabled.
     void loadHooks();
+    // The ChangePreset command, and a due switch: after a switch among two or more
+    // selected names the count starts again from 0 and the counter is spent.
+    void changePreset();
+    // onUnload: the count back to 0.
+    void unload();
 
 private:
     void countMatchTime();
     void checkGameCount();
-    void presetsChanged();
 
     const Corvex::Plugin::CorvexPlugin& plugin_;
     Presets& presets_;
     PresetSwitch& switch_;
-    std::function<void()> garageChanged_;
 };
 
 } // namespace rotavo

@@ -17,4 +17,10 @@ GarageRead readGarage(LoadoutSaveWrapper& save)
     return read;
 }
 
+GarageRead readGarage(const GameWrapper& game)
+{
+    LoadoutSaveWrapper save = game.GetUserLoadoutSave();
+    return readGarage(save);
+}
+
 } // namespace rotavo

@@ -1,7 +1,6 @@
 #pragma once
 
-// The user's selection (presetEnabled): whether each preset, by name, takes part
-// in switching.
+// The user's selection: whether each preset, by name, takes part in switching.
 
 #include <cstdint>
 #include <map>
@@ -15,46 +14,48 @@ namespace rotavo {
 class PresetSelection {
 public:
     // By name; std::string orders the keys byte-wise, unsigned.
-    using Flags = std::map<std::string, bool>;
+    using Entries = std::map<std::string, bool>;
 
-    const Flags& flags() const { return flags_; }
+    // A name the plugin meets for the first time comes in selected: a name without an
+    // entry, a new name of a rebuilt list, a position the stored text says nothing of.
+    static constexpr bool kNewName = true;
+
+    const Entries& entries() const { return entries_; }
     uint64_t version() const { return version_; }
     // How many names are selected: the switch's n. Counted again after a change.
     size_t selectedNames() const
     {
         if (countedAt_ != version_) {
             selectedNames_ = 0;
-            for (const auto& entry : flags_)
+            for (const auto& entry : entries_)
                 selectedNames_ += entry.second ? 1 : 0;
             countedAt_ = version_;
         }
         return selectedNames_;
     }
 
-    // The flag of `name`. A name without an entry is one the plugin has not met
-    // yet, and a new name comes in selected.
-    bool flagOf(const std::string& name) const
+    bool isSelected(const std::string& name) const
     {
-        auto it = flags_.find(name);
-        return it == flags_.end() || it->second;
+        auto it = entries_.find(name);
+        return it == entries_.end() ? kNewName : it->second;
     }
 
     // The entry of `name`, added when there is none.
-    void set(const std::string& name, bool flag)
+    void set(const std::string& name, bool selected)
     {
-        flags_.insert_or_assign(name, flag);
+        entries_.insert_or_assign(name, selected);
         ++version_;
     }
 
     // Any other change, made by `change` on the entries themselves.
     template <typename Change> void edit(Change&& change)
     {
-        change(flags_);
+        change(entries_);
         ++version_;
     }
 
 private:
-    Flags flags_;
+    Entries entries_;
     uint64_t version_ = 0;
     mutable size_t selectedNames_ = 0;
     mutable uint64_t countedAt_ = UINT64_MAX;

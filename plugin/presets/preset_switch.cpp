@@ -5,27 +5,25 @@
 
 namespace rotavo {
 
-void PresetSwitch::changePreset()
+bool PresetSwitch::changePreset()
 {
-    if (!pluginEnabled || mapLoading)
-        return;
+    if (switchRefused(pluginEnabled, mapLoading))
+        return false;
     LoadoutSaveWrapper save = plugin_.gameGateway->GetUserLoadoutSave();
-    const GarageRead read = readGarage(save);
-    if (!read.loaded)
-        return;
-    const bool cycle = plugin_.consoleManager->getCvar(kChangeModeVar).getBoolValue();
-    bool restartsCount = false;
-    const std::optional<int> pick =
-        presets_.withLock([&](Presets::View& list) { return list.pick(read, cycle, restartsCount); });
-    if (pick)
-        if (LoadoutSetWrapper preset = save.GetPreset(*pick)) {
-            save.EquipPreset(preset);
-            equipped_();
-        }
-    if (restartsCount) {
-        plugin_.consoleManager->getCvar(kGameCountVar).setValue(0);
-        countArmed = false;
+    GarageRead read = readGarage(save);
+    if (!read.loaded) {
+        presets_.publish(read);
+        return false;
     }
+    const bool cycle = plugin_.consoleManager->getCvar(kChangeModeVar).getBoolValue();
+    const Presets::Pick pick = presets_.withLock([&](Presets::View& list) { return list.pick(read, cycle); });
+    if (pick.preset)
+        if (LoadoutSetWrapper preset = save.GetPreset(*pick.preset)) {
+            save.EquipPreset(preset);
+            read.equipped = save.GetIndex(save.GetEquippedLoadout());
+        }
+    presets_.publish(read);
+    return pick.plan.restartsCount;
 }
 
 } // namespace rotavo

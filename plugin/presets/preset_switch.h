@@ -3,8 +3,6 @@
 // changePreset: another selected preset put on, in garage order (cycle) or at random
 // (shuffle), decided on one read of the garage made for it.
 
-#include <functional>
-
 #include "corvex/plugin.h"
 #include "presets.h"
 
@@ -12,19 +10,16 @@ namespace rotavo {
 
 class PresetSwitch {
 public:
-    // `equipped` runs after the switch has put a preset on.
-    PresetSwitch(const Corvex::Plugin::CorvexPlugin& plugin, Presets& presets, std::function<void()> equipped)
-        : plugin_(plugin), presets_(presets), equipped_(std::move(equipped))
-    {
-    }
+    PresetSwitch(const Corvex::Plugin::CorvexPlugin& plugin, Presets& presets) : plugin_(plugin), presets_(presets) {}
 
-    // Game thread: the ChangePreset command and a due switch at a map load.
-    void changePreset();
+    // Game thread. Returns true when the match count is to start again: the switch was
+    // among two or more selected names. The read it decided on is published, with the
+    // equipped preset as the game reports it after the switch.
+    bool changePreset();
 
 private:
     const Corvex::Plugin::CorvexPlugin& plugin_;
     Presets& presets_;
-    std::function<void()> equipped_;
 };
 
 } // namespace rotavo

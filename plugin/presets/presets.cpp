@@ -12,6 +12,11 @@ namespace rotavo {
 
 namespace {
 
+// From a player's ready-up to the end of the next map load, and during any map load,
+// the game's preset list may be half there: the list is not rebuilt then, as a
+// rebuild drops the selection of every name it lacks.
+bool listHeldBack() { return serverReady || mapLoading; }
+
 // Name order, byte-wise as the selection orders its keys, then garage order.
 struct ByName {
     const std::vector<std::string>& names;
@@ -63,13 +68,13 @@ void findSelected(const std::vector<std::string>& names, const std::vector<uint3
     out.firstsByName.clear();
     // The selection walked once beside the names in name order; each selected name's
     // numbers are marked, then gathered in garage order.
-    const auto& flags = selection.flags();
-    auto entry = flags.begin();
+    const auto& entries = selection.entries();
+    auto entry = entries.begin();
     mark.assign(names.size(), 0);
     forEachName(names, byName, [&](const std::string& name, size_t first, size_t end) {
-        while (entry != flags.end() && entry->first < name)
+        while (entry != entries.end() && entry->first < name)
             ++entry;
-        if (entry != flags.end() && entry->first == name && entry->second) {
+        if (entry != entries.end() && entry->first == name && entry->second) {
             out.firstsByName.push_back(int(byName[first]));
             for (size_t k = first; k < end; ++k)
                 mark[byName[k]] = 1;
@@ -106,37 +111,40 @@ SwitchPlan Presets::View::plan(const GarageRead& read, bool cycle)
                       cycle);
 }
 
-std::optional<int> Presets::View::pick(const GarageRead& read, bool cycle, bool& restartsCount)
+Presets::Pick Presets::View::pick(const GarageRead& read, bool cycle)
 {
     const SelectedPresets& inRead = selectedIn(read);
-    const SwitchPlan plan =
-        planSwitch(presets_.selection_.selectedNames(), inRead, int(read.names.size()), read.equipped, cycle);
-    restartsCount = plan.restartsCount;
-    switch (plan.kind) {
-    case SwitchPlan::Kind::putOn: return plan.preset;
+    Pick pick;
+    pick.plan = planSwitch(presets_.selection_.selectedNames(), inRead, int(read.names.size()), read.equipped, cycle);
+    switch (pick.plan.kind) {
+    case SwitchPlan::Kind::putOn: pick.preset = pick.plan.preset; break;
     case SwitchPlan::Kind::draw:
-        return shufflePick(
+        pick.preset = shufflePick(
             uint32_t(inRead.firstsByName.size()), [&](uint32_t j) { return inRead.firstsByName[j]; }, read.equipped,
             osSeed);
+        break;
     case SwitchPlan::Kind::nothing: break;
     }
-    return std::nullopt;
+    return pick;
 }
 
-void Presets::View::tickAt(size_t position, bool flag) { presets_.selection_.set(presets_.names_[position], flag); }
-
-void Presets::View::tickAll(bool flag)
+void Presets::View::selectAt(size_t position, bool selected)
 {
-    presets_.selection_.edit([&](PresetSelection::Flags& flags) {
+    presets_.selection_.set(presets_.names_[position], selected);
+}
+
+void Presets::View::selectAll(bool selected)
+{
+    presets_.selection_.edit([&](PresetSelection::Entries& entries) {
         for (const auto& name : presets_.names_)
-            flags.insert_or_assign(name, flag);
+            entries.insert_or_assign(name, selected);
     });
 }
 
 std::string Presets::replace(std::vector<std::string>& names, std::string_view stored)
 {
     const bool firstList = names_.empty();
-    const StoredText kept(firstList ? stored : std::string_view());
+    const StoredText storedSelection(firstList ? stored : std::string_view());
     names_.swap(names);
     ++listVersion_;
     withLineBreak_.clear();
@@ -151,99 +159,87 @@ std::string Presets::replace(std::vector<std::string>& names, std::string_view s
     if (order.size() != list.size() || !std::is_sorted(order.begin(), order.end(), ByName{list}))
         sortByName(list, order);
 
-    std::string text(list.size(), '1');
-    selection_.edit([&](PresetSelection::Flags& flags) {
-        auto entry = flags.begin();
-        forEachName(list, order, [&](const std::string& name, size_t first, size_t end) {
+    selection_.edit([&](PresetSelection::Entries& entries) {
+        auto entry = entries.begin();
+        forEachName(list, order, [&](const std::string& name, size_t, size_t end) {
             // Entries whose names sort before this one are gone from the garage.
-            while (entry != flags.end() && entry->first < name)
-                entry = flags.erase(entry);
-            if (entry == flags.end() || entry->first != name) {
-                // A new name comes in selected; in the first list, with its kept digit,
-                // the last position of a repeated name winning as when the text is
-                // applied position by position.
-                entry = flags.emplace_hint(entry, name, kept.flagAt(order[end - 1]).value_or(true));
+            while (entry != entries.end() && entry->first < name)
+                entry = entries.erase(entry);
+            if (entry == entries.end() || entry->first != name) {
+                // A new name; in the first list, as the stored text has it, the last
+                // position of a repeated name winning as when the text is applied
+                // position by position.
+                const bool selected = storedSelection.selectedAt(order[end - 1]).value_or(PresetSelection::kNewName);
+                entry = entries.emplace_hint(entry, name, selected);
             }
-            for (size_t k = first; k < end; ++k)
-                text[order[k]] = entry->second ? '1' : '0';
             ++entry;
         });
-        flags.erase(entry, flags.end());
+        entries.erase(entry, entries.end());
     });
-    return text;
-}
-
-void Presets::rebuild(GarageRead& read)
-{
-    if (!read.loaded || read.names.empty() || presetListHeldBack())
-        return;
-    // Only this thread changes the list, so it stays as it is between the locks.
-    const bool firstList = withLock([](View& list) { return list.names().empty(); });
-    // The first list of a start takes its flags from the kept text.
-    std::string stored;
-    if (firstList)
-        stored = plugin_.consoleManager->getCvar(kPresetStoreVar).getStringValue();
-
-    std::string text;
-    withLock([&](View&) {
-        text = replace(read.names, stored);
-        textBeingStored_ = &text;
-        storingThread_ = std::this_thread::get_id();
-    });
-    plugin_.consoleManager->getCvar(kPresetStoreVar).setValue(text);
-    withLock([&](View&) { textBeingStored_ = nullptr; });
+    return storedText(list, [&](const std::string& name) { return selection_.isSelected(name); });
 }
 
 void Presets::updatePresetList()
 {
-    if (presetListHeldBack())
+    const bool heldBack = listHeldBack();
+    if (heldBack && !pageWatching_)
         return;
-    LoadoutSaveWrapper save = plugin_.gameGateway->GetUserLoadoutSave();
-    GarageRead read = readGarage(save);
-    rebuild(read);
-}
-
-void Presets::follow(const GarageRead& read)
-{
-    if (withLock([&](View& list) { return list.names() == read.names; }))
+    GarageRead read = readGarage(*plugin_.gameGateway);
+    if (heldBack || !read.loaded || read.names.empty()) {
+        publish(read);
         return;
-    GarageRead taken = read;
-    rebuild(taken);
-}
-
-void Presets::keepPageRead(GarageRead& read)
-{
-    // Only this thread writes the page's read, so it is compared without the lock;
-    // the page works out its lines again only when the read has changed.
-    const bool same =
-        read.loaded == pageRead_.loaded && read.equipped == pageRead_.equipped && read.names == pageRead_.names;
+    }
+    // Only this thread changes the list, so it is read here without the lock. The
+    // first list of a start takes its selection from the stored text.
+    std::string stored;
+    if (names_.empty())
+        stored = plugin_.consoleManager->getCvar(kPresetStoreVar).getStringValue();
+    const bool differs = publishedVersion_ == 0 || !(read == published_);
+    GarageRead snapshot;
+    if (differs)
+        snapshot = read; // the list takes the read's names
+    std::string text;
     withLock([&](View&) {
-        if (!same) {
-            std::swap(pageRead_, read);
-            ++pageReadVersion_;
-        }
-        pageReadStands_ = true;
+        if (differs)
+            takePublished(snapshot);
+        text = replace(read.names, stored);
+        beingStored_ = text;
+        storing_ = true;
     });
+    plugin_.consoleManager->getCvar(kPresetStoreVar).setValue(text);
+    withLock([&](View&) { storing_ = false; });
 }
 
-void Presets::pageReadGoesStale()
+void Presets::publish(GarageRead& read)
 {
-    withLock([&](View&) { pageReadStands_ = false; });
+    // Only this thread writes the published read, so it is compared without the lock;
+    // the page works its lines out again only when the read has changed.
+    if (publishedVersion_ != 0 && read == published_)
+        return;
+    withLock([&](View&) { takePublished(read); });
+}
+
+void Presets::takePublished(GarageRead& read)
+{
+    std::swap(published_, read);
+    ++publishedVersion_;
 }
 
 void Presets::loadStoredText(const std::string& text)
 {
     withLock([&](View&) {
-        // The text rebuild() is writing encodes the selection as it stood: applying it
-        // would change nothing, or take back a tick the page made since.
-        if (textBeingStored_ && storingThread_ == std::this_thread::get_id() && text == *textBeingStored_)
+        // The text a rebuild is writing encodes the selection as it stood: applying it
+        // would change nothing, or take back a change the page made since.
+        if (storing_ && text == beingStored_) {
+            storing_ = false;
             return;
+        }
         const StoredText stored(text);
         for (size_t i = 0; i < names_.size(); ++i) {
-            const std::optional<bool> flag = stored.flagAt(i);
-            if (!flag)
+            const std::optional<bool> selected = stored.selectedAt(i);
+            if (!selected)
                 break;
-            selection_.set(names_[i], *flag);
+            selection_.set(names_[i], *selected);
         }
     });
 }
@@ -253,27 +249,22 @@ void Presets::reloadStoredText()
     const std::string text = plugin_.consoleManager->getCvar(kPresetStoreVar).getStringValue();
     withLock([&](View&) {
         const StoredText stored(text);
-        selection_.edit([&](PresetSelection::Flags& flags) {
-            flags.clear();
+        selection_.edit([&](PresetSelection::Entries& entries) {
+            entries.clear();
             for (size_t i = 0; i < names_.size(); ++i)
-                flags.insert_or_assign(names_[i], stored.flagAt(i).value_or(true));
+                entries.insert_or_assign(names_[i], stored.selectedAt(i).value_or(PresetSelection::kNewName));
         });
     });
 }
 
-std::optional<std::string> Presets::storedTextFor(const GarageRead& read)
+std::optional<std::string> Presets::storedTextAtUnload(const GarageRead& read)
 {
-    if (!read.loaded || read.names.empty())
-        return std::nullopt;
-    return withLock([&](View& list) -> std::optional<std::string> {
-        // No list yet: the kept ticks have not been taken in, and they stay kept.
-        if (list.names().empty())
+    return withLock([&](View&) -> std::optional<std::string> {
+        if (names_.empty())
             return std::nullopt;
-        std::string text;
-        text.reserve(read.names.size());
-        for (const auto& name : read.names)
-            text += list.selection().flagOf(name) ? '1' : '0';
-        return text;
+        const bool readHasPresets = read.loaded && !read.names.empty();
+        return storedText(readHasPresets ? read.names : names_,
+                          [&](const std::string& name) { return selection_.isSelected(name); });
     });
 }
 

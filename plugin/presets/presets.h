@@ -1,22 +1,22 @@
 #pragma once
 
-// The plugin's picture of the player's presets: the names in garage order
-// (presetNames), the selection by name (presetEnabled), and its stored form, the
-// PresetStore variable, one digit per preset in garage order.
+// The plugin's picture of the player's presets: the names in garage order, the
+// selection by name, and its stored form, the PresetStore variable, one digit per
+// preset in garage order. Beside them, the latest read of the garage the game thread
+// made, published for the settings page.
 //
-// The game thread rebuilds the list and the settings page's drawing pass reads and
-// ticks it, so both are kept under a lock of their own, reached only through
-// withLock. No host call is ever made while it is held: a host may hold its own lock
-// while it draws the page, and a host call can run the plugin's own callbacks, which
-// take this one. Every write keeps the rule that each name of the list has an entry
-// and each entry's name is in the list.
+// The game thread rebuilds the list and publishes its reads, and the settings page's
+// drawing pass reads them and changes the selection, so all of it is kept under one
+// lock, reached only through withLock. No host call is ever made while it is held: a
+// host may hold its own lock while it draws the page, and a host call can run the
+// plugin's own callbacks, which take this one. Every write keeps the rule that each
+// name of the list has an entry and each entry's name is in the list.
 
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "corvex/plugin.h"
@@ -31,6 +31,13 @@ public:
     // The host's handles are the plugin's, set by the host before onLoad.
     explicit Presets(const Corvex::Plugin::CorvexPlugin& plugin) : plugin_(plugin) {}
 
+    // What the next switch does on a read: the plan, and the number it puts on once
+    // the shuffle has drawn.
+    struct Pick {
+        SwitchPlan plan;
+        std::optional<int> preset;
+    };
+
     class View {
     public:
         const std::vector<std::string>& names() const { return presets_.names_; }
@@ -43,28 +50,27 @@ public:
         // selection's version has moved, which every new list moves too.
         const SelectedPresets& selected();
 
-        // The flag of the name at `position` of the list, and its tick (a position in
-        // the list).
-        bool flagAt(size_t position) const { return presets_.selection_.flagOf(presets_.names_[position]); }
-        void tickAt(size_t position, bool flag);
-        void tickAll(bool flag);
+        // Whether the name at `position` of the list is selected, and a change of it.
+        bool selectedAt(size_t position) const { return presets_.selection_.isSelected(presets_.names_[position]); }
+        void selectAt(size_t position, bool selected);
+        void selectAll(bool selected);
 
-        // The latest read of the garage made for the settings page, its version (moved
-        // when it differs from the one before), and whether the page may stand behind
-        // it: no game step, announced change or new interface since it was made.
-        const GarageRead& pageRead() const { return presets_.pageRead_; }
-        uint64_t pageReadVersion() const { return presets_.pageReadVersion_; }
-        bool pageReadStands() const { return presets_.pageReadStands_; }
+        // The latest read of the garage the game thread made (at a rebuild, a switch or
+        // for the settings page), null before the first; its version moves with each
+        // read that differs from the one before.
+        const GarageRead* published() const { return presets_.publishedVersion_ ? &presets_.published_ : nullptr; }
+        uint64_t publishedVersion() const { return presets_.publishedVersion_; }
 
+        // The presets of `read` whose names are selected.
+        const SelectedPresets& selectedIn(const GarageRead& read);
         // What the next switch does on `read`.
         SwitchPlan plan(const GarageRead& read, bool cycle);
-        // The number the next switch puts on, if any, the shuffle's draw made.
-        std::optional<int> pick(const GarageRead& read, bool cycle, bool& restartsCount);
+        // The same, with the shuffle's draw made.
+        Pick pick(const GarageRead& read, bool cycle);
 
     private:
         friend class Presets;
         explicit View(Presets& presets) : presets_(presets) {}
-        const SelectedPresets& selectedIn(const GarageRead& read);
         Presets& presets_;
     };
 
@@ -75,37 +81,37 @@ public:
         return use(view);
     }
 
-    // Game thread: the list rebuilt from `read` (updatePresetList), and PresetStore
-    // written. A name that stays keeps its flag, a new one comes in selected, or with
-    // its kept digit when the list was empty (the first list of a start). Nothing
-    // changes while a ready-up or a map load holds the list back, nor from a read with
-    // no presets, such as a profile reloading: the ticks made since the last write of
-    // PresetStore would be lost.
-    void rebuild(GarageRead& read);
-    // The garage read and the list rebuilt from it: onLoad, and the garage's events.
+    // Game thread, onLoad and the garage's events (updatePresetList): the garage read
+    // and published, then the list rebuilt from the read and PresetStore written. A
+    // name that stays keeps its selection, a new one comes in selected, or as the
+    // stored text has it when the list was empty (the first list of a start).
+    //
+    // Nothing is rebuilt while a ready-up or a map load holds the list back, when the
+    // garage may be half there, nor from a read with no presets, such as a profile
+    // reloading: the selection made since the last write of PresetStore would be lost.
+    // While held back the garage is read only for a page that is watching.
     void updatePresetList();
-    // The same, only when `read` differs from the list.
-    void follow(const GarageRead& read);
-    // Game thread: a read made for the settings page, kept for it (taken), standing.
-    void keepPageRead(GarageRead& read);
-    // The page's read may be older than the garage or the page: it stands no more.
-    void pageReadGoesStale();
+    // Game thread: `read` becomes the latest read (taken).
+    void publish(GarageRead& read);
+    // Game thread: whether a settings page is drawn and wants every read it can get.
+    void setPageWatching(bool watching) { pageWatching_ = watching; }
+
     // PresetStore's change callback (loadPresetStore): the text's digits applied over
-    // the list by position; positions it says nothing of keep their flags.
+    // the list by position; positions it says nothing of stay as they are.
     void loadStoredText(const std::string& text);
-    // onLoad's last step (reloadPresetStore): the selection made anew from PresetStore,
-    // a position it says nothing of selected.
+    // onLoad's last step (reloadPresetStore): the selection made anew from PresetStore.
     void reloadStoredText();
-    // What PresetStore keeps of the selection for `read` (onUnload): one digit per
-    // preset of the read, the flag of its name. Nothing without presets in the read or
-    // in the list: the kept text then stays as it is.
-    std::optional<std::string> storedTextFor(const GarageRead& read);
+    // What PresetStore stores at unload, for `read`: one digit per preset of the read,
+    // by its name; with no presets in the read, one per name of the list. Nothing
+    // while the list is empty: the stored selection was never taken in, and stays.
+    std::optional<std::string> storedTextAtUnload(const GarageRead& read);
 
 private:
-    // The list replaced by `names` (taken); `stored` gives the first list its flags.
-    // The entries are edited to fit the new list, so the selection's version moves
-    // with every new list. Returns the stored text of the result.
+    // The list replaced by `names` (taken); `stored` gives the first list its
+    // selection. Returns the stored text of the result.
     std::string replace(std::vector<std::string>& names, std::string_view stored);
+    // publish()'s part under the lock.
+    void takePublished(GarageRead& read);
 
     const Corvex::Plugin::CorvexPlugin& plugin_;
     std::mutex mutex_;
@@ -118,14 +124,14 @@ private:
     uint64_t selectedAt_ = UINT64_MAX; // the selection's version selected_ was worked out at
     SelectedPresets selectedInRead_;   // scratch for a read that differs from the list
     std::vector<uint8_t> mark_;        // scratch of findSelected
-    GarageRead pageRead_;
-    uint64_t pageReadVersion_ = 0;
-    bool pageReadStands_ = false;
-    // The PresetStore text this thread is writing, from before the write to after it:
-    // the change callback the write runs must not apply it, as the page may have
-    // ticked a box since it was encoded.
-    const std::string* textBeingStored_ = nullptr;
-    std::thread::id storingThread_;
+    GarageRead published_;
+    uint64_t publishedVersion_ = 0;
+    // The PresetStore text a rebuild is writing, from before its write to after it: the
+    // change callback that write runs must not apply it, as the page may have changed
+    // the selection since it was encoded. A text typed at the console applies.
+    std::string beingStored_;
+    bool storing_ = false;
+    bool pageWatching_ = false; // game thread only
 };
 
 } // namespace rotavo

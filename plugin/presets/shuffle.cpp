@@ -35,19 +35,19 @@ uint32_t SeededMt19937::operator()()
     return x;
 }
 
-int shufflePick(uint32_t n, const std::function<int(uint32_t)>& positionOf, int equipped,
-                const std::function<uint32_t()>& nextSeed)
+std::optional<int> shufflePick(uint32_t n, const std::function<int(uint32_t)>& positionOf, int equipped,
+                               const std::function<uint32_t()>& nextSeed)
 {
     // With two distinct names an attempt fails with probability 1/2 at most, so the
     // cap is never reached in practice; it only stops a list that cannot succeed.
     constexpr int kMaxAttempts = 4096;
     for (int attempt = 0; n > 0 && attempt < kMaxAttempts; ++attempt) {
         SeededMt19937 generator(nextSeed());
-        int candidate = positionOf(drawIndex(generator, n));
+        const int candidate = positionOf(drawIndex(generator, n));
         if (shuffleTakes(candidate, equipped))
             return candidate;
     }
-    return -1;
+    return std::nullopt;
 }
 
 uint32_t seedFrom(const std::function<uint32_t()>& source)

@@ -52,10 +52,10 @@ inline bool shuffleTakes(int position, int equipped) { return position != equipp
 
 // The shuffle among n selected names; positionOf(j) is the preset number of name j.
 // Each attempt seeds a new MT19937 with one seed and draws once, until the pick is
-// not `equipped`. Returns -1 when n is 0, or when no attempt finds another preset
+// one shuffleTakes. Nothing when n is 0, or when no attempt finds another preset
 // (only possible when the names do not map to distinct numbers).
-int shufflePick(uint32_t n, const std::function<int(uint32_t)>& positionOf, int equipped,
-                const std::function<uint32_t()>& nextSeed);
+std::optional<int> shufflePick(uint32_t n, const std::function<int(uint32_t)>& positionOf, int equipped,
+                               const std::function<uint32_t()>& nextSeed);
 
 // One seed from `source`; should it throw, a seed from the clock mixed with a counter,
 // so a failing source never throws into the host.

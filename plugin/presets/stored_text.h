@@ -1,11 +1,14 @@
 #pragma once
 
 // The stored form of the selection, PresetStore's text: one digit per preset in
-// garage order, 0 for not selected, 1 to 9 for selected. Every reader takes its
-// digits through StoredText, so all of them agree on what a text says.
+// garage order, 0 for not selected, 1 to 9 for selected; the plugin writes 0 and 1.
+// Every reader takes its digits through StoredText and every writer encodes through
+// storedText(), so all of them agree on what a text says.
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace rotavo {
 
@@ -17,9 +20,9 @@ public:
             ++digits_;
     }
 
-    // The flag the text gives position i. Past its end, or from its first
+    // Whether the text has position i selected. Past its end, or from its first
     // character that is not a digit on, it says nothing.
-    std::optional<bool> flagAt(size_t i) const
+    std::optional<bool> selectedAt(size_t i) const
     {
         if (i >= digits_)
             return std::nullopt;
@@ -30,5 +33,15 @@ private:
     std::string_view text_;
     size_t digits_ = 0; // the length of the leading run of digits
 };
+
+// The text for `names` in their order, isSelected(name) giving each digit.
+template <typename IsSelected> std::string storedText(const std::vector<std::string>& names, IsSelected&& isSelected)
+{
+    std::string text;
+    text.reserve(names.size());
+    for (const auto& name : names)
+        text += isSelected(name) ? '1' : '0';
+    return text;
+}
 
 } // namespace rotavo

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shuffle.h"
+
 namespace rotavo {
 
 SwitchPlan planSwitch(size_t selectedNames, const SelectedPresets& inRead, int presetCount, int equipped, bool cycle)
@@ -30,7 +32,7 @@ SwitchPlan planSwitch(size_t selectedNames, const SelectedPresets& inRead, int p
         return next == equipped ? equippedAgain() : putOn(next);
     }
     const auto& names = inRead.firstsByName;
-    auto other = [&](int number) { return number != equipped; };
+    auto other = [&](int number) { return shuffleTakes(number, equipped); };
     const int others = int(std::count_if(names.begin(), names.end(), other));
     if (others == 0)
         return equippedAgain();

@@ -43,4 +43,8 @@ struct SwitchPlan {
 // taken, both put the equipped one on again.
 SwitchPlan planSwitch(size_t selectedNames, const SelectedPresets& inRead, int presetCount, int equipped, bool cycle);
 
+// Whether a switch asked for now is refused before anything else: while the plugin is
+// off, and while a map loads.
+inline bool switchRefused(bool enabled, bool mapLoading) { return !enabled || mapLoading; }
+
 } // namespace rotavo

@@ -1,10 +1,11 @@
 #pragma once
 
 // The reads of the garage the settings page asks the game thread for. While the
-// page is drawn one task is always queued: each time the game thread runs it, it
-// reads the garage and queues itself again, so the page's read is at most one game
-// step old. Once the page has not been drawn for a few steps the task stops, and
-// from the next step on its read may be old: the page then waits for a new one.
+// page is drawn one task is queued: at the game thread's next step after a frame it
+// reads the garage, publishes the read and queues itself again. At a step with no
+// frame since the last, it reads nothing and ends; the next frame queues another. So
+// every frame is answered by a read at the next step, whatever the number of steps
+// between frames, and a page no longer drawn costs no read.
 
 #include <atomic>
 
@@ -19,20 +20,21 @@ public:
         drawnSinceTask_ = true;
         return !queued_.exchange(true);
     }
-    // Game thread, as the task starts: true when it is to read and queue itself
-    // again; false when the page has not been drawn for a while, and it ends.
-    bool taskStarts();
+    // Game thread, as the task starts: true when the page was drawn since the task
+    // before, and the task is to read and queue itself again; false when it ends.
+    bool taskStarts()
+    {
+        if (drawnSinceTask_.exchange(false))
+            return true;
+        queued_ = false;
+        return false;
+    }
     // The host dropped the task without running it: the next frame queues another.
     void taskLost() { queued_ = false; }
 
 private:
-    // Steps in a row the game thread may take after a frame of the page before the
-    // task stops: a host whose game thread runs faster than it draws stays covered.
-    static constexpr int kStepsWithoutAFrame = 3;
-
     std::atomic<bool> queued_{false};
     std::atomic<bool> drawnSinceTask_{false};
-    int stepsWithoutAFrame_ = 0; // game thread only
 };
 
 } // namespace rotavo

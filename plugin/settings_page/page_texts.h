@@ -17,12 +17,18 @@ inline void wrappedTooltip(const char* text, const char* end = nullptr)
     ImGui::EndTooltip();
 }
 
+// The last item's tooltip, wrapped, while it is hovered.
+inline void itemTooltip(const char* text)
+{
+    if (ImGui::IsItemHovered())
+        wrappedTooltip(text);
+}
+
 // A dimmed "(?)" that shows `help` in a wrapped tooltip while hovered.
 inline void helpMarker(const char* help)
 {
     ImGui::TextDisabled("(?)");
-    if (ImGui::IsItemHovered())
-        wrappedTooltip(help);
+    itemTooltip(help);
 }
 
 } // namespace rotavo

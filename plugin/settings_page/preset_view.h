@@ -1,7 +1,7 @@
 #pragma once
 
 // What the settings page shows of the preset list: the presets its filter lets
-// through, how many are ticked, and what the next switch puts on. Each is worked
+// through, how many are selected, and what the switch to come does. Each is worked
 // out again only when what it comes from has changed, not in every frame: a garage
 // can hold thousands of presets.
 
@@ -11,6 +11,7 @@
 
 #include <imgui.h>
 
+#include "page_words.h"
 #include "preset_filter.h"
 
 #include "../presets/presets.h"
@@ -22,22 +23,6 @@ namespace rotavo {
 inline constexpr float kPresetListWidth = 300.0f;
 inline constexpr float kPresetListHeight = 300.0f;
 
-// What a switch depends on besides the selection and the garage, as the page read it.
-struct SwitchSetting {
-    bool enabled = true; // rv_enabled
-    bool cycle = false;  // ChangeMode
-    bool locked = false; // LockPreset
-    bool operator==(const SwitchSetting&) const = default;
-};
-
-// The page's latest read of the garage: which one it is, and whether the page may
-// stand behind it.
-struct PageRead {
-    const GarageRead& read;
-    uint64_t version;
-    bool standing;
-};
-
 struct PresetView {
     PresetFilter filter;
     // Positions in the preset list of the names the filter lets through, in garage order.
@@ -45,25 +30,17 @@ struct PresetView {
     // Indexes in `shown` of the names holding a line break: their lines are taller.
     std::vector<uint32_t> shownWithLineBreak;
 
-    // Lines of the list that are ticked, of all its lines. Equal names share one tick,
-    // and each of their lines shows it, so each counts.
-    int tickedLines = 0;
+    // Lines of the list that are selected, of all its lines. Equal names share one
+    // entry, and each of their lines shows it, so each counts.
+    int selectedLines = 0;
     int lines = 0;
-    // Ticked names: 0, 1 or more, what an automatic switch then does.
-    int tickedNames = 0;
-    // What the page warns of when a switch cannot vary, or empty.
-    std::string warning;
-    // What the player wears, what the next switch puts on, and what a due switch at
-    // the next map load does; each empty when the page cannot stand behind its read
-    // of the garage, or has nothing to say.
-    std::string wearing;
-    std::string nextPreset;
-    std::string dueWhat;
+    // What the page says of the switch to come, from the latest read of the garage.
+    PageWords words;
 
-    // Works out again whatever has moved since the last frame: the count and the
-    // warning when the list or the selection has; the next preset when the read, the
-    // selection or `now` has; the shown names when the list has.
-    void refresh(Presets::View& list, const PageRead& read, const SwitchSetting& now);
+    // Works out again whatever has moved since the last frame: the count when the list
+    // or the selection has; the words when the read, the selection or `state` has;
+    // the shown names when the list has.
+    void refresh(Presets::View& list, const PageState& state);
     // The filter's text has just changed: the shown names are worked out again at once.
     void filterEdited(const Presets::View& list);
 
@@ -71,15 +48,11 @@ struct PresetView {
     void showPassing(const std::vector<std::string>& list, const std::vector<uint32_t>& withLineBreak);
 
 private:
-    void countTicks(Presets::View& list);
-    void sayNextPreset(Presets::View& list, const PageRead& read, const SwitchSetting& now);
-
     uint64_t shownAtList = UINT64_MAX;
     uint64_t countedAt = UINT64_MAX;
-    uint64_t nextAtRead = UINT64_MAX;
-    uint64_t nextAtSelection = UINT64_MAX;
-    bool nextStanding = false;
-    SwitchSetting nextFor;
+    uint64_t wordsAtRead = UINT64_MAX;
+    uint64_t wordsAtSelection = UINT64_MAX;
+    PageState wordsFor;
 };
 
 } // namespace rotavo

@@ -1,29 +1,24 @@
 // The plugin's page in the host's settings menu, drawn with Dear ImGui.
 
 #include <algorithm>
-#include <iterator>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include <fmt/format.h>
-
 #include <imgui.h>
 
 #include "../checks.h"
+#include "../module_state.h"
 #include "../names.h"
+#include "page_texts.h"
 #include "preset_lines.h"
+#include "rotavo_version.h"
 #include "settings_page.h"
 
 namespace rotavo {
 
 namespace {
-
-void tooltip(const char* text)
-{
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s", text);
-}
 
 // A check box on a bool variable, written back in the frame of a click. Returns
 // the value shown, the click's included.
@@ -35,37 +30,87 @@ bool cvarCheckbox(CVarWrapper& cvar, const char* label)
     return value;
 }
 
-// How far the count has come towards the next switch, and what that means for the
-// player: the plugin switched off or the preset locked stop the automatic switch,
-// and a range of 0 or less switches at every map load, lock or not. A due switch
-// says what it puts on, `dueWhat`, when the page knows; else what the ticks give:
-// with one name ticked that one, with none nothing, as the warning below says.
-// Written into `text`, kept from frame to frame so that it keeps its room.
-void matchProgress(const PresetView& view, bool enabled, bool locked, int count, int range, std::string& text)
+// Relative luminance and contrast ratio as the web's accessibility guidelines define them.
+float luminance(const ImVec4& c)
 {
-    const float fraction = range > 0 ? std::clamp(float(count) / float(range), 0.0f, 1.0f) : 1.0f;
-    const int ticked = view.tickedNames;
-    text.clear();
-    if (!enabled) {
-        text = "Plugin off: no preset will be switched";
-    } else if (range <= 0) {
-        text = ticked == 0 ? "Every map load would switch, but nothing is ticked"
-            : ticked == 1  ? "Every map load puts on the one ticked preset"
-                           : "Every map load switches the preset";
-    } else if (locked) {
-        text = "Preset locked: match counting is paused";
-    } else {
-        fmt::format_to(std::back_inserter(text), "{} of {} {}", count, range, range == 1 ? "match" : "matches");
-        if (count >= range) {
-            const std::string_view due = !view.dueWhat.empty() ? std::string_view(view.dueWhat)
-                : ticked == 0                                  ? "nothing is ticked to put on"
-                : ticked == 1                                  ? "the next map load puts on the one ticked preset"
-                                                               : "the next map load switches the preset";
-            text += ": ";
-            text += due;
-        }
+    auto linear = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * linear(c.x) + 0.7152f * linear(c.y) + 0.0722f * linear(c.z);
+}
+
+float contrast(const ImVec4& a, const ImVec4& b)
+{
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// The match count in a bar as wide as the slider above, or as its text needs: never
+// cut. The text reads in the text colour over the empty part and, over the filled
+// part, in black or white, whichever stands out more from the fill. Dear ImGui draws
+// the bar's own text invisible, so that a capture of the page still reads it.
+void countBar(float filled, const std::string& text)
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 textSize = ImGui::CalcTextSize(text.c_str());
+    const float width =
+        std::max(ImGui::CalcItemWidth(), textSize.x + 2.0f * (style.FramePadding.x + style.ItemInnerSpacing.x));
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
+    ImGui::ProgressBar(filled, ImVec2(width, 0.0f), text.c_str());
+    ImGui::PopStyleColor();
+
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    const ImVec2 at(std::floor(min.x + (max.x - min.x - textSize.x) * 0.5f),
+                    std::floor(min.y + (max.y - min.y - textSize.y) * 0.5f));
+    const float fillEnd = min.x + (max.x - min.x) * filled;
+    const ImVec4 fill = style.Colors[ImGuiCol_PlotHistogram];
+    const ImVec4 black(0.0f, 0.0f, 0.0f, 1.0f), white(1.0f, 1.0f, 1.0f, 1.0f);
+    const ImU32 onFill = ImGui::GetColorU32(contrast(black, fill) >= contrast(white, fill) ? black : white);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->PushClipRect(min, ImVec2(fillEnd, max.y), true);
+    draw->AddText(at, onFill, text.c_str());
+    draw->PopClipRect();
+    draw->PushClipRect(ImVec2(fillEnd, min.y), max, true);
+    draw->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), text.c_str());
+    draw->PopClipRect();
+}
+
+// Goes on along the line for the next piece of a sentence, `width` wide, while at
+// least that much room is left, or a third of the line for a piece that wraps.
+void continueLine(float width)
+{
+    const float line = ImGui::GetContentRegionAvail().x;
+    ImGui::SameLine(0.0f, ImGui::CalcTextSize(" ").x);
+    if (ImGui::GetContentRegionAvail().x < std::min(width, line / 3.0f))
+        ImGui::NewLine();
+}
+
+void dimmedText(const char* begin, const char* end = nullptr)
+{
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+    ImGui::TextUnformatted(begin, end);
+    ImGui::PopStyleColor();
+}
+
+// A sentence of the page, wrapped at the window's edge; `color` for the whole of it
+// but its dimmed parts, or null for the text colour.
+void drawSentence(const Sentence& sentence, const ImVec4* color = nullptr)
+{
+    ImGui::PushTextWrapPos(0.0f);
+    const bool colored = color || sentence.dim;
+    if (colored)
+        ImGui::PushStyleColor(ImGuiCol_Text, sentence.dim ? ImGui::GetStyle().Colors[ImGuiCol_TextDisabled] : *color);
+    ImGui::TextUnformatted(sentence.text.c_str(), sentence.text.c_str() + sentence.text.size());
+    if (sentence.noName) {
+        static constexpr char kNoName[] = "(no name)";
+        continueLine(ImGui::CalcTextSize(kNoName).x);
+        dimmedText(kNoName);
     }
-    ImGui::ProgressBar(fraction, ImVec2(ImGui::CalcItemWidth(), 0.0f), text.c_str()); // as wide as the slider above
+    if (!sentence.place.empty()) {
+        continueLine(ImGui::CalcTextSize(sentence.place.c_str()).x);
+        dimmedText(sentence.place.c_str(), sentence.place.c_str() + sentence.place.size());
+    }
+    if (colored)
+        ImGui::PopStyleColor();
+    ImGui::PopTextWrapPos();
 }
 
 } // namespace
@@ -78,28 +123,21 @@ void SettingsPage::forgetUiContext() { ImGui::SetCurrentContext(nullptr); }
 
 void SettingsPage::render()
 {
-    // A context, or a window, the page has not been drawn in before (a host that built
-    // its interface anew): what the page knew of the garage is not taken on.
-    ImGuiStorage* storage = ImGui::GetStateStorage();
-    const ImGuiID drawnHere = ImGui::GetID("##drawn before");
-    if (!storage->GetBool(drawnHere)) {
-        storage->SetBool(drawnHere, true);
-        presets_.pageReadGoesStale();
-    }
     ImGui::TextUnformatted(
         "A plugin that shuffles/cycles between selected presets in your garage after a set amount of games.");
 
     CVarWrapper enabled = plugin_.consoleManager->getCvar(rotavo::kEnabledVar);
     if (!enabled)
         return;
-    bool pluginOn = cvarCheckbox(enabled, "Enable plugin");
-    tooltip("Enables the plugin.");
+    PageState state;
+    state.enabled = cvarCheckbox(enabled, "Enable plugin");
+    itemTooltip("Enables the plugin.");
 
     CVarWrapper locked = plugin_.consoleManager->getCvar(rotavo::kLockPresetVar);
     if (!locked)
         return;
-    bool presetLockedOn = cvarCheckbox(locked, "Lock Preset");
-    tooltip("Locks your current preset, pauses game-shuffle cycle (Change Preset button still available)");
+    state.locked = cvarCheckbox(locked, "Lock Preset");
+    itemTooltip("Locks your current preset, pauses game-shuffle cycle (Change Preset button still available)");
 
     CVarWrapper changeMode = plugin_.consoleManager->getCvar(rotavo::kChangeModeVar);
     if (!changeMode)
@@ -107,14 +145,14 @@ void SettingsPage::render()
     bool cycle = changeMode.getBoolValue();
     bool shuffleClicked = ImGui::RadioButton("Shuffle Presets", !cycle);
     ImGui::SameLine();
-    tooltip("Shuffles presets randomly.");
+    itemTooltip("Shuffles presets randomly.");
     bool cycleClicked = ImGui::RadioButton("Cycle Presets", cycle && !shuffleClicked);
-    tooltip("Cycles through presets in garage order.");
+    itemTooltip("Cycles through presets in garage order.");
     // Written in every frame, clicked or not: whatever text was set at the console,
     // the variable then holds the 0 or 1 the buttons show, and the next switch and
-    // the kept value agree with the page.
-    const bool cycleNow = cycleClicked || (cycle && !shuffleClicked);
-    changeMode.setValue(cycleNow ? 1 : 0);
+    // the stored value agree with the page.
+    state.cycle = cycleClicked || (cycle && !shuffleClicked);
+    changeMode.setValue(state.cycle ? 1 : 0);
 
     if (ImGui::Button("Change Preset")) {
         // The task holds the page weakly: if the plugin is gone when the host runs
@@ -124,49 +162,45 @@ void SettingsPage::render()
                 self->plugin_.consoleManager->executeCommand(kChangePresetCommand, true);
         });
     }
-    tooltip("Based on above switch, shuffles randomly OR changes to next enabled preset.");
+    itemTooltip("Based on above switch, shuffles randomly OR changes to next enabled preset.");
 
     CVarWrapper gameRange = plugin_.consoleManager->getCvar(rotavo::kGameRangeVar);
     if (!gameRange)
         return;
-    int range = gameRange.getIntValue();
-    if (ImGui::SliderInt("Number of Games", &range, 1, 25, "%d", 0))
-        gameRange.setValue(range);
+    state.range = gameRange.getIntValue();
+    if (ImGui::SliderInt("Number of Games", &state.range, 1, 25, "%d", 0))
+        gameRange.setValue(state.range);
 
-    // While the page is drawn, a read of the garage is always queued.
+    // While the page is drawn, the game thread reads the garage after each frame.
     if (reads_.drawn())
         queueRead();
 
-    SwitchSetting setting;
-    setting.enabled = pluginOn;
-    setting.cycle = cycleNow;
-    setting.locked = presetLockedOn;
-    // Without game_count there is nothing to show progress of; the page goes on.
+    // Without game_count there is nothing to show the progress of; the page goes on.
     // Read before the list is locked, as every host call is.
     CVarWrapper gameCount = plugin_.consoleManager->getCvar(rotavo::kGameCountVar);
-    const std::optional<int> count = gameCount ? std::optional<int>(gameCount.getIntValue()) : std::nullopt;
+    if (gameCount)
+        state.count = gameCount.getIntValue();
+    state.mapLoading = mapLoading;
 
-    presets_.withLock([&](Presets::View& list) {
-        drawPresetPart(list, PageRead{list.pageRead(), list.pageReadVersion(), list.pageReadStands()}, setting, range,
-                       count);
-    });
+    presets_.withLock([&](Presets::View& list) { drawPresetPart(list, state); });
 }
 
-void SettingsPage::drawPresetPart(Presets::View& list, const PageRead& read, const SwitchSetting& setting, int range,
-                                  std::optional<int> count)
+void SettingsPage::drawPresetPart(Presets::View& list, const PageState& state)
 {
     PresetView& view = view_;
-    view.refresh(list, read, setting);
+    view.refresh(list, state);
+    const PageWords& words = view.words;
 
-    if (count) {
-        matchProgress(view, setting.enabled, setting.locked, *count, range, progressText_);
-        tooltip("Matches counted since the last switch. Once they reach Number of Games, the next map load "
-                "switches the preset.");
+    if (state.count) {
+        countBar(words.filled, words.countText);
+        itemTooltip("Matches counted since the last switch. Once they reach Number of Games, the next map load "
+                    "switches the preset.");
     }
-    if (!view.wearing.empty())
-        ImGui::TextDisabled("%s", view.wearing.c_str());
-    if (!view.nextPreset.empty())
-        ImGui::TextUnformatted(view.nextPreset.c_str(), view.nextPreset.c_str() + view.nextPreset.size());
+    // Each line keeps its room whatever it says, so nothing below it moves.
+    drawSentence(words.wearing);
+    drawSentence(words.next);
+    if (state.count)
+        drawSentence(words.automatic);
 
     ImGui::Spacing();
     ImGui::Spacing();
@@ -174,21 +208,17 @@ void SettingsPage::drawPresetPart(Presets::View& list, const PageRead& read, con
     ImGui::Spacing();
     ImGui::Spacing();
     ImGui::Text("Select the checkboxes to enable presets!");
-    ImGui::Text("%d of %d presets ticked", view.tickedLines, view.lines);
-    if (!view.warning.empty()) {
-        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 1.0f, 0.0f, 1.0f));
-        ImGui::TextUnformatted(view.warning.c_str(), view.warning.c_str() + view.warning.size());
-        ImGui::PopStyleColor();
-    }
+    ImGui::Text("%d of %d presets ticked", view.selectedLines, view.lines);
+    static const ImVec4 kWarning(1.0f, 1.0f, 0.0f, 1.0f);
+    drawSentence(words.warning, &kWarning);
 
     // The box, its label and its help as wide as the region below.
     if (view.filter.draw("Filter", kPresetListWidth))
         view.filterEdited(list);
     const bool filtered = view.filter.active();
-    if (filtered)
-        ImGui::TextDisabled("%d of %d shown", int(view.shown.size()), int(list.names().size()));
-
     const std::vector<std::string>& names = list.names();
+    ImGui::TextDisabled("%d of %d shown", filtered ? int(view.shown.size()) : int(names.size()), int(names.size()));
+
     ImGui::BeginChild("PresetMenu", ImVec2(kPresetListWidth, kPresetListHeight), true, 0);
     auto presetLine = [&](size_t i) {
         // A position past the list comes only from a bug: a test build stops, a
@@ -196,9 +226,9 @@ void SettingsPage::drawPresetPart(Presets::View& list, const PageRead& read, con
         if (!ROTAVO_INVARIANT(i < names.size()))
             return false;
         const std::string& name = names[i]; // the list cannot change while the lock is held
-        bool flag = list.flagAt(i);
-        if (drawPresetLine(int(i), name, flag))
-            list.tickAt(i, flag);
+        bool selected = list.selectedAt(i);
+        if (drawPresetLine(int(i), name, selected))
+            list.selectAt(i, selected);
         return true;
     };
     if (!filtered)
@@ -210,20 +240,28 @@ void SettingsPage::drawPresetPart(Presets::View& list, const PageRead& read, con
                         [&](size_t k) { return presetLine(size_t(view.shown[k])); });
     ImGui::EndChild();
 
+    // The buttons for the shown names stand on a row of their own, drawn whether a
+    // filter is typed or not, so that nothing moves when one is; the buttons for the
+    // whole list come after a gap, apart from them.
+    ImGui::BeginDisabled(!filtered);
+    const bool checkShown = ImGui::Button("Check Shown");
+    itemTooltip("Ticks the presets the filter shows.");
+    ImGui::SameLine();
+    const bool uncheckShown = ImGui::Button("Uncheck Shown");
+    itemTooltip("Unticks the presets the filter shows.");
+    ImGui::EndDisabled();
+    if (filtered && (checkShown || uncheckShown))
+        for (uint32_t i : view.shown)
+            list.selectAt(i, checkShown);
+    ImGui::Spacing();
     if (ImGui::Button("Check All"))
-        list.tickAll(true);
+        list.selectAll(true);
     ImGui::SameLine();
     if (ImGui::Button("Uncheck All"))
-        list.tickAll(false);
-    if (filtered) {
-        ImGui::SameLine();
-        const bool checkShown = ImGui::Button("Check Shown");
-        ImGui::SameLine();
-        const bool uncheckShown = ImGui::Button("Uncheck Shown");
-        if (checkShown || uncheckShown)
-            for (uint32_t i : view.shown)
-                list.tickAt(i, checkShown);
-    }
+        list.selectAll(false);
+
+    ImGui::Spacing();
+    dimmedText("Rotavo " ROTAVO_VERSION_TEXT);
 }
 
 // The page's read of the garage, queued for the game thread's next step. The task
@@ -257,16 +295,12 @@ void SettingsPage::queueRead()
 
 void SettingsPage::runRead()
 {
-    if (!reads_.taskStarts()) {
-        presets_.pageReadGoesStale(); // the steps to come go unseen
+    const bool reads = reads_.taskStarts();
+    presets_.setPageWatching(reads);
+    if (!reads)
         return;
-    }
-    LoadoutSaveWrapper save = plugin_.gameGateway->GetUserLoadoutSave();
-    GarageRead read = readGarage(save);
-    // The list follows the garage as the garage's events have it do, unless a
-    // ready-up or a map load holds it back; the page's line goes by the read alone.
-    presets_.follow(read);
-    presets_.keepPageRead(read);
+    GarageRead read = readGarage(*plugin_.gameGateway);
+    presets_.publish(read);
     queueRead();
 }
 

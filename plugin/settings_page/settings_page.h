@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "corvex/plugin.h"
@@ -27,12 +26,9 @@ public:
     void setUiContext(uintptr_t ctx);
     // The module keeps no pointer to the host's context once the plugin is unloaded.
     void forgetUiContext();
-    // Game thread: the game announced a change of its presets.
-    void garageChanged() { presets_.pageReadGoesStale(); }
 
 private:
-    void drawPresetPart(Presets::View& list, const PageRead& read, const SwitchSetting& setting, int range,
-                        std::optional<int> count);
+    void drawPresetPart(Presets::View& list, const PageState& state);
     void queueRead();
     void runRead();
 
@@ -40,10 +36,8 @@ private:
     Presets& presets_;
     std::weak_ptr<SettingsPage> self_;
     PageReads reads_;
-    // What the page shows of the list, and the match count's text; used by the
-    // drawing pass only.
+    // What the page shows of the list; used by the drawing pass only.
     PresetView view_;
-    std::string progressText_;
 };
 
 } // namespace rotavo
