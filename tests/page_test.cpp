@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 #include <gmock/gmock.h>
 
@@ -939,6 +940,147 @@ TEST_F(PageTest, LongListScrollsInsideTheRegion)
     click("Preset 0");
     EXPECT_FALSE(selectionEntries(rotavo()).at("Preset 0"));
     EXPECT_LT(region->Scroll.y, 20.0f);
+}
+
+} // namespace
+
+namespace {
+
+using rotavo_test::PageTest;
+
+// Nothing on the page moves under the mouse when what its lines say changes: a switch,
+// a garage event, a name with a line break, a warning coming or going, a filter typed.
+TEST_F(PageTest, ThePageKeepsStillWhateverItsLinesSay)
+{
+    host().setGarage({"Alpha", "Bravo\nTwo lines", "Charlie"});
+    load();
+    console("ChangeMode 1");
+    page().frame();
+    auto place = [&] {
+        ImGui::SetCurrentContext(page().context());
+        ImGuiWindow* region = page().presetMenuWindow();
+        EXPECT_NE(region, nullptr);
+        return region ? region->Pos.y : 0.0f;
+    };
+    const float first = place();
+    const ImRect checkAll = locate("Check All");
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"the page's own read", [&] { host().runGameStep(); }},
+        {"Change Preset, before and after its step", [&] { click("Change Preset"); }},
+        {"the next preset's name holds a line break", [&] { host().runGameStep(); }},
+        {"a garage event",
+         [&] {
+             host().renamePreset(2, "Delta");
+             raise("rename");
+         }},
+        {"nothing ticked: a warning", [&] { click("Uncheck All"); }},
+        {"one ticked: another warning", [&] { click("Alpha"); }},
+        {"a filter typed",
+         [&] {
+             std::string error;
+             ASSERT_TRUE(page().type("Filter", "a", error)) << error;
+         }},
+        {"a map loading", [&] { raise("preload"); }},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        page().frame();
+        EXPECT_EQ(place(), first) << step.name;
+        EXPECT_EQ(locate("Check All").Min.y, checkAll.Min.y) << step.name;
+    }
+}
+
+// The count bar holds the count whole, however large, and its text reads on the fill:
+// a contrast of at least 4.5 to 1 where the fill is behind it.
+TEST_F(PageTest, CountBarTextIsWholeAndReadsOnTheFill)
+{
+    host().setGarage({"Alpha", "Bravo"});
+    load();
+    for (const char* count : {"3", "2147483647"}) {
+        SCOPED_TRACE(count);
+        console(std::string("game_count ") + count);
+        page().frame();
+        const std::string text = std::string(count) + " of 3 matches";
+        ImRect glyphs = locateText(text);
+        ImGui::SetCurrentContext(page().context());
+        const ImU32 fill = ImGui::GetColorU32(ImGuiCol_PlotHistogram);
+        float barMinX = FLT_MAX, barMaxX = -FLT_MAX;
+        for (const ImDrawVert& v : page().pageWindow()->DrawList->VtxBuffer)
+            if (v.col == fill) {
+                barMinX = std::min(barMinX, v.pos.x);
+                barMaxX = std::max(barMaxX, v.pos.x);
+            }
+        EXPECT_GE(glyphs.Min.x, barMinX) << "cut on the left";
+        EXPECT_LE(glyphs.Max.x, barMaxX) << "cut on the right";
+
+        // The colour of the glyphs drawn over the full bar, against the fill.
+        auto luminance = [](ImU32 c) {
+            auto channel = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+            const ImVec4 f = ImGui::ColorConvertU32ToFloat4(c);
+            return 0.2126f * channel(f.x) + 0.7152f * channel(f.y) + 0.0722f * channel(f.z);
+        };
+        std::map<ImU32, int> colours;
+        const ImU32 white = ImGui::GetColorU32(ImGuiCol_Text);
+        for (const ImDrawVert& v : page().pageWindow()->DrawList->VtxBuffer)
+            if (v.col != fill && v.pos.x > glyphs.Min.x && v.pos.x < glyphs.Max.x && v.pos.y > glyphs.Min.y &&
+                v.pos.y < glyphs.Max.y && (v.col >> IM_COL32_A_SHIFT) == 0xFF)
+                ++colours[v.col];
+        ASSERT_FALSE(colours.empty());
+        for (const auto& [colour, vertices] : colours) {
+            EXPECT_NE(colour, white) << "the text colour over the fill";
+            const float a = luminance(colour), b = luminance(fill);
+            EXPECT_GE((std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f), 4.5f) << std::hex << colour;
+        }
+    }
+}
+
+// Names wrap at the window's edge instead of running past it; the buttons under the
+// list fit its width, those for the shown presets on a row of their own; every
+// widget's tooltip wraps as the help marker's does; the version stands at the foot.
+TEST_F(PageTest, LongTextsWrapAndTheButtonsFitTheList)
+{
+    const std::string longName = "A preset whose name goes on and on " + std::string(120, 'x') + " to its end";
+    host().setGarage({"Alpha", longName});
+    load();
+    console("PresetStore 01");
+    console("game_count 3");
+    page().frame();
+    ImGui::SetCurrentContext(page().context());
+    ImGuiWindow* window = page().pageWindow();
+    // The glyphs of the lines from under the slider down to the filter box, each
+    // naming the long name: what is next, what the next map load does, the warning.
+    const float right = window->InnerClipRect.Max.x;
+    const float top = locate("Number of Games").Max.y, bottom = locate("Filter").Min.y;
+    ImGui::SetCurrentContext(page().context());
+    std::set<std::pair<float, float>> glyphCorner; // where in the font's texture a glyph's quad starts
+    for (const ImFontGlyph& glyph : ImGui::GetFont()->Glyphs)
+        glyphCorner.emplace(glyph.U0, glyph.V0);
+    int glyphCorners = 0;
+    for (const ImDrawVert& v : window->DrawList->VtxBuffer)
+        if (glyphCorner.count({v.uv.x, v.uv.y}) && v.pos.y > top && v.pos.y < bottom) {
+            ++glyphCorners;
+            ASSERT_LE(v.pos.x, right + 1.0f) << "text drawn past the window's edge";
+        }
+    EXPECT_GT(glyphCorners, 3 * int(longName.size()));
+    EXPECT_THAT(lines(), testing::Not(testing::Contains(testing::HasSubstr("xxx to its end  "))));
+
+    std::string error;
+    ASSERT_TRUE(page().type("Filter", "a", error)) << error;
+    page().frame();
+    const ImRect region = page().presetMenuWindow()->Rect();
+    for (const char* button : {"Check Shown", "Uncheck Shown", "Check All", "Uncheck All"})
+        EXPECT_LE(locate(button).Max.x, region.Max.x) << button;
+    EXPECT_GT(locate("Check All").Min.y, locate("Uncheck Shown").Max.y);
+    EXPECT_EQ(lines().back(), std::string("Rotavo ") + plugin().descriptor().versionText);
+
+    hover("Lock Preset");
+    ASSERT_TRUE(page().last().tooltip);
+    ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    ASSERT_NE(tip, nullptr);
+    EXPECT_LE(tip->Size.x, ImGui::GetFontSize() * 35.0f + 2.0f * page().context()->Style.WindowPadding.x + 1.0f);
 }
 
 } // namespace

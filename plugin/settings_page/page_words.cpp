@@ -135,10 +135,10 @@ std::string ordinal(int n)
 {
     const int lastTwo = n % 100;
     const char* suffix = lastTwo >= 11 && lastTwo <= 13 ? "th"
-        : n % 10 == 1                                    ? "st"
-        : n % 10 == 2                                    ? "nd"
-        : n % 10 == 3                                    ? "rd"
-                                                         : "th";
+        : n % 10 == 1                                   ? "st"
+        : n % 10 == 2                                   ? "nd"
+        : n % 10 == 3                                   ? "rd"
+                                                        : "th";
     return std::to_string(n) + suffix;
 }
 

@@ -17,10 +17,10 @@ namespace rotavo {
 // more than once, its place follows ("(3rd in your garage)"). The name is shown on one
 // line: a line break in it becomes a space; an empty name shows as "(no name)".
 struct Sentence {
-    std::string text;   // the line, its name included
+    std::string text;    // the line, its name included
     bool noName = false; // the line ends in an empty name: "(no name)" follows, dimmed
-    std::string place;  // dimmed; empty but for a name the garage holds more than once
-    bool dim = false;   // the whole line dimmed
+    std::string place;   // dimmed; empty but for a name the garage holds more than once
+    bool dim = false;    // the whole line dimmed
     bool operator==(const Sentence&) const = default;
 };
 
