@@ -195,6 +195,17 @@ void limitFileSize(Process& sim)
 // now and then fails, and with it the test (exit status 5).
 [[maybe_unused]] std::string authFile(const TempDir& data) { return (data.path() / "Xauthority").string(); }
 
+#if defined(XVFB_RUN)
+// ARGS under a virtual X server of their own, through own_group.sh: xvfb-run,
+// its Xvfb and all they start are one process group, ended with the test's
+// child whether it ends, is killed, or the test itself is.
+std::vector<std::string> underX(const TempDir& data, std::vector<std::string> args)
+{
+    args.insert(args.begin(), {OWN_GROUP_PATH, XVFB_RUN, "-a", "-f", authFile(data)});
+    return args;
+}
+#endif
+
 // The window's session: the steps typeAValue types, as a session file in `folder`.
 [[maybe_unused]] fs::path writeValueSession(const fs::path& folder)
 {
@@ -755,8 +766,9 @@ TEST(CorvexSim, StopSignalAtTheWindowSaves)
         auto script = writeValueSession(data.path());
         auto folder = data.path() / "kept";
         // The shell prints its process id, then becomes corvex-sim.
-        Process sim({XVFB_RUN, "-a", "-f", authFile(data), "env", kNoLeakCheck, "sh", "-c",
-                     "echo pid=$$; exec \"$0\" \"$@\"", kSim, "--data", folder.string(), "--window", script.string()});
+        Process sim(underX(data,
+                           {"env", kNoLeakCheck, "sh", "-c", "echo pid=$$; exec \"$0\" \"$@\"", kSim, "--data",
+                            folder.string(), "--window", script.string()}));
         ASSERT_TRUE(sim.waitFor("\n", 20s)) << sim.output();
         pid_t pid = std::stoi(sim.output().substr(sim.output().find("pid=") + 4));
         ASSERT_TRUE(sim.waitFor("the window is open", 20s)) << sim.output();
@@ -777,9 +789,10 @@ TEST(CorvexSim, ClosingTheWindowSaves)
     TempDir data;
     auto script = writeValueSession(data.path());
     auto folder = data.path() / "kept";
-    Process sim({XVFB_RUN, "-a", "-f", authFile(data), "env", kNoLeakCheck, "sh", "-c",
-                 "\"$0\" \"$@\" & sim=$!; " CLOSE_WINDOW_PATH " 'corvex-sim: Rotavo'; wait $sim", kSim, "--data",
-                 folder.string(), "--window", script.string()});
+    Process sim(underX(data,
+                       {"env", kNoLeakCheck, "sh", "-c",
+                        "\"$0\" \"$@\" & sim=$!; " CLOSE_WINDOW_PATH " 'corvex-sim: Rotavo'; wait $sim", kSim, "--data",
+                        folder.string(), "--window", script.string()}));
     EXPECT_EQ(sim.exitCode(30s), 0) << sim.output();
     EXPECT_EQ(keptIn(folder)["game_range"], "7");
 #endif
@@ -796,10 +809,12 @@ TEST(CorvexSim, UnreadableLineTypedAtTheWindowIsAnError)
     auto script = writeValueSession(data.path());
     auto folder = data.path() / "kept";
     const std::string title = "'corvex-sim: Rotavo'";
-    Process sim({XVFB_RUN, "-a", "-f", authFile(data), "env", kNoLeakCheck, "sh", "-c",
-                 "\"$0\" \"$@\" & sim=$!; " TYPE_INTO_WINDOW_PATH " " + title +
-                     " 200 642 no-such-verb 'console \"game_range 9'; " CLOSE_WINDOW_PATH " " + title + "; wait $sim",
-                 kSim, "--data", folder.string(), "--window", script.string()});
+    Process sim(
+        underX(data,
+               {"env", kNoLeakCheck, "sh", "-c",
+                "\"$0\" \"$@\" & sim=$!; " TYPE_INTO_WINDOW_PATH " " + title +
+                    " 200 642 no-such-verb 'console \"game_range 9'; " CLOSE_WINDOW_PATH " " + title + "; wait $sim",
+                kSim, "--data", folder.string(), "--window", script.string()}));
     EXPECT_EQ(sim.exitCode(30s), 0) << sim.output();
     EXPECT_THAT(sim.output(), testing::HasSubstr("window: error: unknown verb 'no-such-verb'"));
     EXPECT_THAT(sim.output(), testing::HasSubstr("window: error: an open quote"));
