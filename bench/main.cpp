@@ -60,9 +60,9 @@ const Goal goals[] = {
     {"pageRead/plugin/1000", 1.2},
     {"clockUpdate/plugin", 1.2},
     {"RenderSettings/plugin/100", 1.0},
-    // The page's cost does not grow with the garage.
+    // The page's cost does not grow with the garage, filtered or not.
     {"RenderSettings/plugin/10000", 1.3, "RenderSettings/plugin/10"},
-    {"RenderSettings/filtered/10000", 1.3, "RenderSettings/plugin/10"},
+    {"RenderSettings/filtered/10000", 1.3, "RenderSettings/filtered/10"},
     {"presetFilter/plugin/10000", 2.0},
 };
 

@@ -93,8 +93,9 @@ void renderSettingsPlugin(benchmark::State& state)
     measureFrames(state, *page, ui);
 }
 
-// The page with a filter typed in that lets about half of the garage through
-// ("Preset 1" to "Preset N": 5,320 of 10,000 hold a 0 or a 1), in steady state.
+// The page with a filter typed in that lets about half of a large garage through
+// ("Preset 1" to "Preset N": 5,320 of 10,000 hold a 0 or a 1, 2 of 10), in
+// steady state: at 10 presets the same page with the filter's work near none.
 void renderSettingsFiltered(benchmark::State& state)
 {
     HeadlessUi ui;
@@ -127,5 +128,5 @@ void renderSettingsBaseline(benchmark::State& state)
 } // namespace
 
 BENCHMARK(renderSettingsPlugin)->Name("RenderSettings/plugin")->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
-BENCHMARK(renderSettingsFiltered)->Name("RenderSettings/filtered")->Arg(10000);
+BENCHMARK(renderSettingsFiltered)->Name("RenderSettings/filtered")->Arg(10)->Arg(10000);
 BENCHMARK(renderSettingsBaseline)->Name("RenderSettings/baseline")->Arg(10)->Arg(100)->Arg(1000);

@@ -1,6 +1,9 @@
 // corvex-sim: loads a plugin module through its descriptor and plays sessions
 // against a simulated game, from scripts or typed at its console.
 
+#include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -33,14 +36,25 @@ bool stdinIsTerminal()
 #endif
 }
 
+// SECONDS as a wait: a number from 0 to a day, to the millisecond ("0.5", "10").
+std::optional<std::chrono::milliseconds> parseWait(const std::string& text)
+{
+    double seconds = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !(seconds >= 0) || seconds > 86400)
+        return std::nullopt;
+    return std::chrono::milliseconds(std::llround(seconds * 1000));
+}
+
 int usage()
 {
-    std::cerr << "usage: corvex-sim [--plugin PATH] [--data DIR] [--strict-host] [--window | --screenshot FILE] "
-                 "[SCRIPT...]\n"
+    std::cerr << "usage: corvex-sim [--plugin PATH] [--data DIR] [--lock-wait SECONDS] [--strict-host] "
+                 "[--window | --screenshot FILE] [SCRIPT...]\n"
                  "  With no script, reads commands from standard input.\n"
-                 "  --strict-host      one host lock held while the page draws and taken by every SDK call\n"
-                 "  --window           plays the scripts, then shows the settings page in a window\n"
-                 "  --screenshot FILE  plays the scripts, draws the window once into a PNG file\n";
+                 "  --lock-wait SECONDS how long a save waits for another process's lock (10 by default)\n"
+                 "  --strict-host       one host lock held while the page draws and taken by every SDK call\n"
+                 "  --window            plays the scripts, then shows the settings page in a window\n"
+                 "  --screenshot FILE   plays the scripts, draws the window once into a PNG file\n";
     return 2;
 }
 
@@ -58,11 +72,18 @@ int main(int argc, char** argv)
     bool window = false;
     bool strictHost = false;
     std::string screenshot;
+    std::optional<std::chrono::milliseconds> lockWait;
 
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if ((a == "--plugin" || a == "--data") && i + 1 < argc) {
             (a == "--plugin" ? sim.pluginPath : sim.dataDir) = argv[++i];
+        } else if (a == "--lock-wait" && i + 1 < argc) {
+            if (!(lockWait = parseWait(argv[++i]))) {
+                std::cerr << "corvex-sim: --lock-wait needs a number of seconds from 0 to 86400, not '" << argv[i]
+                          << "'\n";
+                return 2;
+            }
         } else if (a == "--strict-host") {
             strictHost = true;
         } else if (a == "--window") {
@@ -88,6 +109,8 @@ int main(int argc, char** argv)
     auto& host = corvex::sdk::Host::get();
     host.setStrict(strictHost);
     host.setDataDir(sim.dataDir);
+    if (lockWait)
+        host.setLockWait(*lockWait);
     // Flushed line by line: a save waiting for the lock says so while it waits.
     host.setConsoleSink([](const std::string& line) { std::cout << line << std::endl; });
     // The game's side of a switch, shown beside the console so a session reads as a story.

@@ -6,12 +6,15 @@
 # Studio presets are read too, though listed on Windows only), the sources the
 # Visual Studio build compiles compiled by clang in MSVC mode
 # (scripts/check-msvc-mode.sh), the archive a release publishes built without
-# test-only settings (scripts/check-release-build.js). (The workflow's checks of
+# test-only settings (scripts/check-release-build.js), the vcpkg binary cache's
+# key and save (scripts/check-vcpkg-cache.js, with js-yaml from npm, and refusing
+# a few broken copies of windows.yml). (The workflow's checks of
 # the DLL's imports and exports are tested on dumpbin listings by ctest: dumpbin.*)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 validator_version=0.6.0
+js_yaml_version=4.1.0
 tools=build/hosted-ci-tools
 validator="$tools/node_modules/.bin/action-validator"
 
@@ -23,11 +26,11 @@ if ! command -v npm >/dev/null; then
   apt-get update
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends npm
 fi
-installed=$(sed -n 's/^ *"version": "\(.*\)",*$/\1/p' "$tools/node_modules/@action-validator/cli/package.json" 2>/dev/null || true)
-if [ "$installed" != "$validator_version" ]; then
+version_in() { sed -n 's/^ *"version": "\(.*\)",*$/\1/p' "$tools/node_modules/$1/package.json" 2>/dev/null || true; }
+if [ "$(version_in @action-validator/cli)" != "$validator_version" ] || [ "$(version_in js-yaml)" != "$js_yaml_version" ]; then
   mkdir -p "$tools"
   npm install --prefix "$tools" --no-save --no-audit --no-fund --loglevel=error \
-    "@action-validator/cli@$validator_version" "@action-validator/core@$validator_version"
+    "@action-validator/cli@$validator_version" "@action-validator/core@$validator_version" "js-yaml@$js_yaml_version"
 fi
 
 status=0
@@ -48,6 +51,28 @@ for f in "${workflows[@]}"; do
     status=1
   done < <(grep -nE '^[[:space:]-]*uses:' "$f" | grep -vE 'uses:[[:space:]]*(\./|[^@[:space:]]+@[0-9a-f]{40}([[:space:]]|$))' || true)
 done
+
+# How windows.yml keeps vcpkg's binary cache; and the check refuses a copy that
+# keys on no image version, restores beyond the prefix, or saves a run that built nothing.
+node scripts/check-vcpkg-cache.js "$tools" .github/workflows/windows.yml || status=1
+broken=(
+  's/-\$env:ImageVersion//'
+  's/\$env:ImageOS-\$env:ImageVersion-\$baseline/$env:ImageOS-$env:ImageVersion/'
+  's/^\( *\)\${{ steps.vcpkg.outputs.image }}-$/\1vcpkg-/'
+  "s/ \&\& steps.vcpkg-built.outputs.count != '0'//"
+  's/vcpkg-cache-before.txt) -Encoding/vcpkg-cache-listed.txt) -Encoding/'
+)
+for edit in "${broken[@]}"; do
+  sed "$edit" .github/workflows/windows.yml > "$tools/windows-broken.yml"
+  if cmp -s .github/workflows/windows.yml "$tools/windows-broken.yml"; then
+    echo "check-vcpkg-cache: the edit $edit changes nothing in windows.yml; the check is not tried on it"
+    status=1
+  elif node scripts/check-vcpkg-cache.js "$tools" "$tools/windows-broken.yml" > "$tools/cache-check.out"; then
+    echo "check-vcpkg-cache: a windows.yml edited with $edit passes; it should not"
+    status=1
+  fi
+done
+[ $status -ne 0 ] || echo "check-vcpkg-cache: each of ${#broken[@]} broken copies of windows.yml refused"
 
 imgui=$(sed -n 's/^set(ROTAVO_IMGUI_VERSION \(.*\))$/\1/p' cmake/Dependencies.cmake)
 if node -e '

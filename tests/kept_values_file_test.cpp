@@ -7,6 +7,7 @@
 // no text are refused, and the warnings about junk are capped.
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/capability.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -240,6 +242,38 @@ TEST_F(KeptFile, FailedSaveIsAnErrorWithItsReasonAndStillUnloads)
         }
         fs::remove_all(data_.path());
     }
+}
+
+// The host waits ten seconds for another writer's lock until told otherwise, and
+// again after a reset. Told a shorter wait, a save waits that long, says so once
+// with the wait it was told, gives up with the reason and leaves the file as it was.
+TEST_F(KeptFile, SaveWaitsForTheLockAsLongAsTheHostIsTold)
+{
+    using namespace std::chrono_literals;
+    EXPECT_EQ(host().lockWait(), 10s);
+    host().setLockWait(400ms);
+    host().setGarage({"Alpha"});
+    write(host().keptValuesPath(), "kept_by_hand \"1\"\n");
+    load();
+    console("game_range 9");
+    // Another open of the lock file is another holder to flock, as another process is.
+    int other = open((host().keptValuesPath().string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    std::string error;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(tryUnload(error));
+    auto waited = std::chrono::steady_clock::now() - start;
+    close(other);
+    EXPECT_GE(waited, 400ms);
+    EXPECT_LT(waited, 5s) << "it waited about as long as the default";
+    const std::string path = host().keptValuesPath().string();
+    EXPECT_THAT(error, HasSubstr("cannot lock " + path + ".lock: another process has held it for 0.4 s"));
+    EXPECT_EQ(logCount("waiting for another process to finish saving " + path + " (at most 0.4 s)"), 1)
+        << testing::PrintToString(log());
+    EXPECT_EQ(bytesOf(host().keptValuesPath()), "kept_by_hand \"1\"\n");
+    host().reset();
+    EXPECT_EQ(host().lockWait(), 10s);
 }
 
 // A read-only folder fails a save that has something to write; one that changed

@@ -3,11 +3,11 @@
 // console or at the window unloads the plugin and saves, a second signal waits
 // for the save, a third Ctrl-C ends at once (never inside the file's replace),
 // a failed save (whatever ended the session) or an error in piped input makes
-// the exit status non-zero, a save waits for the lock 10 s at most, a way to
-// config.cfg another user could change is refused, two processes on one
-// data folder keep each other's changes, and a session's output tells its
-// sections, whether each match counted, what garage changes and a restart did,
-// and how its checks went.
+// the exit status non-zero, a save waits for the lock 10 s at most (or as
+// long as --lock-wait says), a way to config.cfg another user could change is
+// refused, two processes on one data folder keep each other's changes, and a
+// session's output tells its sections, whether each match counted, what garage
+// changes and a restart did, and how its checks went.
 
 #include <chrono>
 #include <functional>
@@ -18,6 +18,8 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -192,6 +194,17 @@ void limitFileSize(Process& sim)
 // xvfb-run then keeps no folder of its own, whose removal as the program ends
 // now and then fails, and with it the test (exit status 5).
 [[maybe_unused]] std::string authFile(const TempDir& data) { return (data.path() / "Xauthority").string(); }
+
+#if defined(XVFB_RUN)
+// ARGS under a virtual X server of their own, through own_group.sh: xvfb-run,
+// its Xvfb and all they start are one process group, ended with the test's
+// child whether it ends, is killed, or the test itself is.
+std::vector<std::string> underX(const TempDir& data, std::vector<std::string> args)
+{
+    args.insert(args.begin(), {OWN_GROUP_PATH, XVFB_RUN, "-a", "-f", authFile(data)});
+    return args;
+}
+#endif
 
 // The window's session: the steps typeAValue types, as a session file in `folder`.
 [[maybe_unused]] fs::path writeValueSession(const fs::path& folder)
@@ -415,30 +428,84 @@ TEST(CorvexSim, FailedSaveExitsTwoHoweverTheSessionEnded)
     }
 }
 
-// Another process holds the lock and never lets go: the save says it waits, gives
-// up after ten seconds with the reason, exit status 2, and leaves the file as it was.
-TEST(CorvexSim, SaveWaitsForTheLockTenSecondsAtMost)
+// Holds the lock beside DATA/config.cfg, as another writer saving, until it goes.
+class HeldLock {
+public:
+    // Never inherited: a child holding it would hold the lock.
+    explicit HeldLock(const fs::path& data)
+        : fd_(open((data / "config.cfg.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (fd_ < 0 || flock(fd_, LOCK_EX) != 0)
+            throw std::runtime_error("cannot hold the lock: " + std::string(std::strerror(errno)));
+    }
+    ~HeldLock() { release(); }
+    void release()
+    {
+        if (fd_ >= 0)
+            close(std::exchange(fd_, -1));
+    }
+
+private:
+    int fd_;
+};
+
+// Another process holds the lock and never lets go: with --lock-wait the save
+// says how long it waits, waits that long, not the default, then gives up with
+// the reason, exit status 2, and leaves the file as it was.
+TEST(CorvexSim, SaveWaitsForTheLockAsLongAsToldThenGivesUp)
 {
     TempDir data;
     const auto path = data.path() / "config.cfg";
     std::ofstream(path) << "kept_by_hand \"1\"\n";
-    int lock = open((path.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(flock(lock, LOCK_EX), 0);
-    Process sim({kSim, "--data", data.path().string()});
+    HeldLock lock(data.path());
+    Process sim({kSim, "--data", data.path().string(), "--lock-wait", "1.5"});
     typeAValue(sim);
     auto start = std::chrono::steady_clock::now();
     sim.endInput();
-    EXPECT_TRUE(sim.waitFor("waiting for another process to finish saving " + path.string() + " (at most 10 s)", 5s))
+    EXPECT_TRUE(sim.waitFor("waiting for another process to finish saving " + path.string() + " (at most 1.5 s)", 5s))
         << sim.output();
     EXPECT_EQ(sim.exitCode(20s), 2) << sim.output();
     auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, 10s);
+    EXPECT_GE(waited, 1500ms);
+    EXPECT_LT(waited, 8s) << "it waited about as long as the default";
     EXPECT_THAT(sim.output(),
                 testing::HasSubstr("the settings of Rotavo were not saved: cannot lock " + path.string() +
-                                   ".lock: another process has held it for 10 s"));
+                                   ".lock: another process has held it for 1.5 s"));
+    EXPECT_EQ(sim.count("waiting for another process"), 1u) << sim.output();
     EXPECT_EQ(keptIn(data.path()), corvex::sdk::KeptValues({{"kept_by_hand", "1"}}));
-    close(lock);
+}
+
+// Without --lock-wait a save waits ten seconds, as it says once a second has
+// passed; the lock let go within them, the save goes on and keeps the value.
+TEST(CorvexSim, SaveWaitsTenSecondsByDefaultAndGoesOnOnceTheLockIsFree)
+{
+    TempDir data;
+    const auto path = data.path() / "config.cfg";
+    HeldLock lock(data.path());
+    Process sim({kSim, "--data", data.path().string()});
+    typeAValue(sim);
+    sim.endInput();
+    EXPECT_TRUE(sim.waitFor("waiting for another process to finish saving " + path.string() + " (at most 10 s)", 5s))
+        << sim.output();
+    EXPECT_EQ(sim.exitCode(1s), std::nullopt) << "it gave up well before ten seconds: " << sim.output();
+    lock.release();
+    EXPECT_EQ(sim.exitCode(10s), 0) << sim.output();
+    EXPECT_EQ(keptIn(data.path())["game_range"], "7");
+}
+
+// A wait that is no number of seconds, or out of range, is refused before anything runs.
+TEST(CorvexSim, LockWaitThatIsNoNumberOfSecondsIsRefused)
+{
+    for (const char* wait : {"", "-1", "ten", "1.5s", "nan", "inf", "86401"}) {
+        SCOPED_TRACE(wait);
+        TempDir data;
+        Process sim({kSim, "--data", data.path().string(), "--lock-wait", wait});
+        EXPECT_EQ(sim.exitCode(10s), 2) << sim.output();
+        EXPECT_THAT(sim.output(),
+                    testing::HasSubstr("--lock-wait needs a number of seconds from 0 to 86400, not '" +
+                                       std::string(wait) + "'"));
+        EXPECT_FALSE(fs::exists(data.path() / "config.cfg"));
+    }
 }
 
 // Every entry under a folder, as its kind, mode, owner and bytes: what a session
@@ -699,8 +766,9 @@ TEST(CorvexSim, StopSignalAtTheWindowSaves)
         auto script = writeValueSession(data.path());
         auto folder = data.path() / "kept";
         // The shell prints its process id, then becomes corvex-sim.
-        Process sim({XVFB_RUN, "-a", "-f", authFile(data), "env", kNoLeakCheck, "sh", "-c",
-                     "echo pid=$$; exec \"$0\" \"$@\"", kSim, "--data", folder.string(), "--window", script.string()});
+        Process sim(underX(data,
+                           {"env", kNoLeakCheck, "sh", "-c", "echo pid=$$; exec \"$0\" \"$@\"", kSim, "--data",
+                            folder.string(), "--window", script.string()}));
         ASSERT_TRUE(sim.waitFor("\n", 20s)) << sim.output();
         pid_t pid = std::stoi(sim.output().substr(sim.output().find("pid=") + 4));
         ASSERT_TRUE(sim.waitFor("the window is open", 20s)) << sim.output();
@@ -721,9 +789,10 @@ TEST(CorvexSim, ClosingTheWindowSaves)
     TempDir data;
     auto script = writeValueSession(data.path());
     auto folder = data.path() / "kept";
-    Process sim({XVFB_RUN, "-a", "-f", authFile(data), "env", kNoLeakCheck, "sh", "-c",
-                 "\"$0\" \"$@\" & sim=$!; " CLOSE_WINDOW_PATH " 'corvex-sim: Rotavo'; wait $sim", kSim, "--data",
-                 folder.string(), "--window", script.string()});
+    Process sim(underX(data,
+                       {"env", kNoLeakCheck, "sh", "-c",
+                        "\"$0\" \"$@\" & sim=$!; " CLOSE_WINDOW_PATH " 'corvex-sim: Rotavo'; wait $sim", kSim, "--data",
+                        folder.string(), "--window", script.string()}));
     EXPECT_EQ(sim.exitCode(30s), 0) << sim.output();
     EXPECT_EQ(keptIn(folder)["game_range"], "7");
 #endif
@@ -740,10 +809,12 @@ TEST(CorvexSim, UnreadableLineTypedAtTheWindowIsAnError)
     auto script = writeValueSession(data.path());
     auto folder = data.path() / "kept";
     const std::string title = "'corvex-sim: Rotavo'";
-    Process sim({XVFB_RUN, "-a", "-f", authFile(data), "env", kNoLeakCheck, "sh", "-c",
-                 "\"$0\" \"$@\" & sim=$!; " TYPE_INTO_WINDOW_PATH " " + title +
-                     " 200 642 no-such-verb 'console \"game_range 9'; " CLOSE_WINDOW_PATH " " + title + "; wait $sim",
-                 kSim, "--data", folder.string(), "--window", script.string()});
+    Process sim(
+        underX(data,
+               {"env", kNoLeakCheck, "sh", "-c",
+                "\"$0\" \"$@\" & sim=$!; " TYPE_INTO_WINDOW_PATH " " + title +
+                    " 200 642 no-such-verb 'console \"game_range 9'; " CLOSE_WINDOW_PATH " " + title + "; wait $sim",
+                kSim, "--data", folder.string(), "--window", script.string()}));
     EXPECT_EQ(sim.exitCode(30s), 0) << sim.output();
     EXPECT_THAT(sim.output(), testing::HasSubstr("window: error: unknown verb 'no-such-verb'"));
     EXPECT_THAT(sim.output(), testing::HasSubstr("window: error: an open quote"));

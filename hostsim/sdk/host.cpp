@@ -4,10 +4,15 @@
 #include <utility>
 
 #include "host.h"
+#include "kept_file.h"
 
 namespace corvex::sdk {
 
-Host::Host() : hooks_(std::make_shared<const HookList>()), garage_(std::make_shared<GarageRecord>()) {}
+Host::Host()
+    : hooks_(std::make_shared<const HookList>()), lockWait_(kept_file::Place::kDefaultLockWait),
+      garage_(std::make_shared<GarageRecord>())
+{
+}
 
 Host& Host::get()
 {
@@ -33,6 +38,7 @@ void Host::reset()
         equipSink_ = nullptr;
         assignSink_ = nullptr;
         dataDir_.clear();
+        lockWait_ = kept_file::Place::kDefaultLockWait;
         match_.reset();
         loadoutAvailable_ = true;
         presets_.clear();

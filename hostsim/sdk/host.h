@@ -3,6 +3,7 @@
 // The stand-in host's own state and controls: what corvex-sim and the tests
 // use to play the game, the console and the garage around a loaded plugin.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -111,6 +112,10 @@ public:
     // --- kept values ---
     void setDataDir(const std::filesystem::path& dir);
     std::filesystem::path keptValuesPath() const;
+    // How long a save waits for another process's lock on the file before it
+    // fails; ten seconds until set, and again after reset().
+    void setLockWait(std::chrono::milliseconds wait);
+    std::chrono::milliseconds lockWait() const;
     // The kept values file's values, for callers that only look: a file that
     // cannot be read throws.
     KeptValues readKeptValues(bool warn = true);
@@ -219,6 +224,7 @@ private:
     std::shared_ptr<const HookList> hooks_;
     std::vector<QueuedTask> tasks_;
     std::filesystem::path dataDir_;
+    std::chrono::milliseconds lockWait_;
     std::shared_ptr<const MatchRecord> match_;
     bool loadoutAvailable_ = true;
     std::shared_ptr<GarageRecord> garage_;

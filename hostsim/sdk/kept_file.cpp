@@ -231,13 +231,13 @@ File Place::lockWriters(const std::function<void()>& waiting, std::string& error
             return File();
         }
         auto waited = std::chrono::steady_clock::now() - start;
-        if (!told && waited >= std::chrono::seconds(1)) {
+        if (!told && waited >= std::min<std::chrono::milliseconds>(std::chrono::seconds(1), lockWait_ / 2)) {
             told = true;
             waiting();
         }
-        if (waited >= std::chrono::seconds(kLockWaitSeconds)) {
-            error = fmt::format("cannot lock {}: another process has held it for {} s", lockPath.string(),
-                                kLockWaitSeconds);
+        if (waited >= lockWait_) {
+            error = fmt::format("cannot lock {}: another process has held it for {}", lockPath.string(),
+                                secondsText(lockWait_));
             return File();
         }
     }
@@ -352,6 +352,8 @@ ReadResult Place::read(std::string& text, std::string& error)
         error = fmt::format("cannot read {}: {}", path_.string(), why); // a save would mangle it
     return error.empty() ? ReadResult::Read : ReadResult::Failed;
 }
+
+std::string secondsText(std::chrono::milliseconds wait) { return fmt::format("{:g} s", double(wait.count()) / 1000); }
 
 void endProcessAtOnce(int code)
 {

@@ -4,6 +4,7 @@
 // between the processes that write it, and a durable atomic replace that keeps
 // the file where it is. Every error says which file and the system's reason.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -51,8 +52,15 @@ enum class Replaced { No, Durably, NotFlushed };
 // the file the links lead to. Errors name the path as given, or the file for a write.
 class Place {
 public:
-    explicit Place(std::filesystem::path path) : path_(std::move(path)), target_(path_) {}
+    // How long a save waits for the other writers unless told otherwise.
+    static constexpr std::chrono::milliseconds kDefaultLockWait{10'000};
+
+    explicit Place(std::filesystem::path path, std::chrono::milliseconds lockWait = kDefaultLockWait)
+        : path_(std::move(path)), target_(path_), lockWait_(lockWait)
+    {
+    }
     const std::filesystem::path& path() const { return path_; }
+    std::chrono::milliseconds lockWait() const { return lockWait_; }
 
     // The file's bytes. Missing when there is no such file; Failed, with `error`
     // set, when it cannot be read, is not a regular file (a FIFO or a device is
@@ -64,7 +72,8 @@ public:
     // returned is closed (flock; LockFileEx on Windows). Opened to write, never
     // through a link: only whoever may write the file can take it, as one the host
     // creates takes the file's permissions. Waits while another process holds it,
-    // calling `waiting` once, and fails after kLockWait.
+    // calling `waiting` once after a second (half the wait when that is shorter),
+    // and fails once it has waited lockWait().
     File lockWriters(const std::function<void()>& waiting, std::string& error);
 
     // Replaces the file with `bytes`: written to a new temporary file beside it
@@ -73,16 +82,18 @@ public:
     // Called under the lock: the temporary files of killed saves are removed first.
     Replaced replace(std::string_view bytes, std::string& error);
 
-    static constexpr int kLockWaitSeconds = 10;
-
 private:
     std::filesystem::path path_;
     std::filesystem::path target_; // the file the links led to at the last read
+    std::chrono::milliseconds lockWait_;
 };
 
 // Ends the process with `code` at once, though never while a save is between the
 // first byte of its new file and the rename that puts it in place: it waits for
 // that rename, and no save starts one after it.
 [[noreturn]] CORVEX_SDK_API void endProcessAtOnce(int code);
+
+// A wait as the messages give it, in seconds: "10 s", "1.5 s".
+CORVEX_SDK_API std::string secondsText(std::chrono::milliseconds wait);
 
 } // namespace corvex::sdk::kept_file

@@ -37,6 +37,18 @@ void Host::setDataDir(const std::filesystem::path& dir)
     dataDir_ = dir;
 }
 
+void Host::setLockWait(std::chrono::milliseconds wait)
+{
+    std::lock_guard lock(mutex_);
+    lockWait_ = wait;
+}
+
+std::chrono::milliseconds Host::lockWait() const
+{
+    std::lock_guard lock(mutex_);
+    return lockWait_;
+}
+
 std::filesystem::path Host::keptValuesPath() const
 {
     std::lock_guard lock(mutex_);
@@ -126,7 +138,7 @@ bool Host::storeKeptValues(PluginSession& session, std::string& error)
     // nothing, so it needs no permission to write. Then under it: the file as the
     // other writers left it, where only the lines of what this session changed,
     // and of what the file lacks, are written.
-    kept_file::Place place(path);
+    kept_file::Place place(path, lockWait());
     kept_file::File writers;
     std::string text, edited, why;
     for (;;) {
@@ -140,8 +152,8 @@ bool Host::storeKeptValues(PluginSession& session, std::string& error)
             return fail(fmt::format("cannot create the data folder {}: {}", folder.string(), ec.message()));
         writers = place.lockWriters(
             [&] {
-                emit(fmt::format("waiting for another process to finish saving {} (at most {} s)", path.string(),
-                                 kept_file::Place::kLockWaitSeconds));
+                emit(fmt::format("waiting for another process to finish saving {} (at most {})", path.string(),
+                                 kept_file::secondsText(place.lockWait())));
             },
             why);
         if (!writers.isOpen())
