@@ -1,5 +1,6 @@
 # The player's archive, Rotavo-<version>-win64.zip: the module, the licence, the
-# changelog and README.txt, the player's part of README.md.
+# changelog, README.txt, the player's part of README.md, and the pages of docs/ the
+# guide links to (cmake/ArchiveDocs.cmake).
 #   cpack --preset windows | msvc-release
 
 install(TARGETS Rotavo LIBRARY DESTINATION . RUNTIME DESTINATION .)
@@ -19,6 +20,11 @@ if(CMAKE_STRIP AND NOT MSVC)
     endif()")
 endif()
 install(FILES LICENSE CHANGELOG.md ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
+include(ArchiveDocs)
+foreach(page IN LISTS ROTAVO_ARCHIVE_DOCS)
+  get_filename_component(folder ${page} DIRECTORY)
+  install(FILES ${CMAKE_SOURCE_DIR}/${page} DESTINATION ${folder})
+endforeach()
 
 # README.txt is the text between the two markers in README.md, so the guide is
 # written once.

@@ -336,20 +336,27 @@ ImGuiWindow* HeadlessPage::presetMenuWindow() const
     return ImGui::FindWindowByName(name.c_str());
 }
 
-bool HeadlessPage::find(const std::string& label, Target& target, std::string& error, int nth, bool textOnly)
+bool HeadlessPage::settle(std::string& error)
 {
     if (!page_) {
         error = "no plugin's page is drawn";
-        return false;
-    }
-    if (nth < 1) {
-        error = "equal texts are counted from 1";
         return false;
     }
     // A window's first frames focus it and pick its first item for navigation,
     // which would replace the item focused here.
     while (!pageWindow() || ctx_->FrameCount < 3)
         draw(false);
+    return true;
+}
+
+bool HeadlessPage::find(const std::string& label, Target& target, std::string& error, int nth, bool textOnly)
+{
+    if (nth < 1) {
+        error = "equal texts are counted from 1";
+        return false;
+    }
+    if (!settle(error))
+        return false;
     frame(); // equal labels are counted on a capture of the page as it is now
     ImGuiWindow* windows[] = {pageWindow(), presetMenuWindow()};
     TextsFound texts;
@@ -580,6 +587,51 @@ bool HeadlessPage::click(const std::string& label, std::string& error, int nth)
         error = fmt::format("\"{}\" is a text that no widget takes clicks for", label);
         return false;
     }
+    return press(label, target, error);
+}
+
+bool HeadlessPage::clickLine(int position, std::string& error)
+{
+    if (!settle(error))
+        return false;
+    const std::string label = fmt::format("line {}", position);
+    ImGuiWindow* list = presetMenuWindow();
+    if (!list) {
+        error = "the page has no preset list";
+        return false;
+    }
+    // The line's box: its position pushed as an int on the list's id stack, then the
+    // box's hidden label.
+    const ImGuiID id = ImHashStr("##tick", 0, ImHashData(&position, sizeof(position), list->ID));
+    // First where the line is when no filter hides lines above it and none of them is
+    // taller than a box; else the list is walked from its top a view at a time.
+    {
+        ContextScope scope(ctx_);
+        ImGui::SetScrollY(list, float(position) * ImGui::GetFrameHeightWithSpacing());
+    }
+    bool drawn = drawnWithFocus(list, id);
+    if (!drawn) {
+        TextsFound none;
+        ImVec2 noText;
+        drawn = scrollUntilFound(list, id, std::string(), 1, none, drawn, noText);
+    }
+    if (!drawn) {
+        error = fmt::format("the preset list shows no line {} (a filter may hide it)", position);
+        return false;
+    }
+    Target target;
+    target.window = list;
+    target.id = id;
+    target.rect = ImGui::WindowRectRelToAbs(list, list->NavRectRel[ImGuiNavLayer_Main]);
+    if (!scrollIntoView(list, target.rect)) {
+        error = fmt::format("cannot scroll {} into view", label);
+        return false;
+    }
+    return press(label, target, error);
+}
+
+bool HeadlessPage::press(const std::string& label, const Target& target, std::string& error)
+{
     if (!pointAt(label, target, false, error))
         return false;
     mouseDown_ = true;

@@ -71,6 +71,12 @@ public:
     // equal texts from the top, the first being 1.
     // Press over one frame, release on the next; the mouse then leaves the page.
     bool click(const std::string& label, std::string& error, int nth = 1);
+    // Clicks the check box of the preset list's line at `position`: its place in the
+    // plugin's list (garage order), which the page puts on Dear ImGui's id stack for
+    // the line, whatever its name and whatever lines a filter hides above it. The list
+    // is scrolled to the line first. False with `error` set when the list draws no
+    // such line (a filter hides it, or the list is shorter).
+    bool clickLine(int position, std::string& error);
     // Leaves the mouse over the widget, or over a text no widget takes: its tooltip
     // shows in the frame drawn.
     bool hover(const std::string& label, std::string& error, int nth = 1);
@@ -112,6 +118,9 @@ private:
     };
     // `textOnly`: by the text the player sees alone, never by an id.
     bool find(const std::string& label, Target& target, std::string& error, int nth = 1, bool textOnly = false);
+    // Draws the page until its windows are settled, as find() needs them; false with
+    // `error` set when no plugin's page is drawn.
+    bool settle(std::string& error);
     bool drawnWithFocus(ImGuiWindow* window, ImGuiID id);
     // Equal texts found so far, each once, by where it sits in its window's content.
     struct TextsFound {
@@ -119,7 +128,7 @@ private:
         // Adds those the last frame drew in `window`; true with `nthAt` set once `nth` are found.
         bool add(ImGuiWindow* window, const std::string& text, int nth, ImVec2& nthAt);
     };
-    // Looks for the widget of id `id` (0: none) and for `label`'s text in a frame, then
+    // Looks for the widget of id `id` (0: none) and for `label`'s text (empty: none) in a frame, then
     // in the frames that scroll the list from its top a view at a time, as far as it goes.
     bool scrollUntilFound(ImGuiWindow* window, ImGuiID id, const std::string& label, int nth, TextsFound& texts,
                           bool& byId, ImVec2& textAt);
@@ -130,6 +139,8 @@ private:
     void findFirstOfEqualLabels(Target& target);
     // `capture` for a frame whose text is kept: a hover's, which holds the tooltip.
     bool pointAt(const std::string& label, const Target& target, bool capture, std::string& error);
+    // Press over one frame, release on the next, as click() does once it has found `target`.
+    bool press(const std::string& label, const Target& target, std::string& error);
     // Enter ends the text entry of `target`, as a player confirms what they typed.
     bool pressEnter(const std::string& label, const Target& target, std::string& error);
     void parkMouse();

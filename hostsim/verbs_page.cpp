@@ -7,6 +7,7 @@
 
 #include "headless_page.h"
 #include "script.h"
+#include "sdk/host.h"
 
 namespace corvex::sim {
 
@@ -74,6 +75,25 @@ bool click(SimContext& sim, const Args& args, std::string& error)
 {
     HeadlessPage* p = page(sim, error);
     return p && p->click(args[0], error);
+}
+
+// The check box of preset N's line, numbered as `equip` numbers presets: the page
+// puts each line's place in its list, in garage order, on the line's id, so this
+// reaches a line whatever its name (none, or "##"), as long as the list follows the
+// garage. A line a filter hides cannot be clicked.
+bool clickLine(SimContext& sim, const Args& args, std::string& error)
+{
+    int n = 0;
+    if (!parseInt(args[0], n, error))
+        return false;
+    const int count = corvex::sdk::Host::get().presetCount();
+    if (n < 0 || n >= count) {
+        error = count == 0 ? fmt::format("the garage has no preset number {}: it is empty", n)
+                           : fmt::format("the garage has no preset number {}: its presets are 0 to {}", n, count - 1);
+        return false;
+    }
+    HeadlessPage* p = page(sim, error);
+    return p && p->clickLine(n, error);
 }
 
 bool slider(SimContext& sim, const Args& args, std::string& error)
@@ -165,6 +185,7 @@ bool expectAbsent(SimContext& sim, const Args& args, std::string& error)
 const Verb kVerbs[] = {
     {"frame", "frame [N]", 0, 1, frame},
     {"click", "click LABEL", 1, 1, click},
+    {"click-line", "click-line N", 1, 1, clickLine},
     {"slider", "slider LABEL VALUE", 2, 2, slider},
     {"type", "type LABEL TEXT", 2, 2, type},
     {"hover", "hover LABEL", 1, 1, hover},

@@ -1,5 +1,6 @@
 # Unpacks the player's archive into a fresh folder and checks that it holds
-# exactly the module, the licence, the changelog and README.txt.
+# exactly the module, the licence, the changelog, README.txt and the page of docs/
+# the guide links to.
 # Usage: cmake -DARCHIVE=ZIP -DDEST=DIR -DTOP=FOLDER -DVERSION=X.Y.Z.W -P unpack-package.cmake
 if(NOT EXISTS "${ARCHIVE}")
   message(FATAL_ERROR "${ARCHIVE} is missing: make it first with cpack --preset windows")
@@ -10,7 +11,7 @@ file(ARCHIVE_EXTRACT INPUT "${ARCHIVE}" DESTINATION "${DEST}")
 
 file(GLOB_RECURSE found RELATIVE "${DEST}" "${DEST}/*")
 list(SORT found)
-set(want "${TOP}/CHANGELOG.md;${TOP}/LICENSE;${TOP}/README.txt;${TOP}/Rotavo.dll")
+set(want "${TOP}/CHANGELOG.md;${TOP}/LICENSE;${TOP}/README.txt;${TOP}/Rotavo.dll;${TOP}/docs/console-and-counting.md")
 if(NOT found STREQUAL want)
   message(FATAL_ERROR "${ARCHIVE} holds\n  ${found}\nnot\n  ${want}")
 endif()
