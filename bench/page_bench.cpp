@@ -93,9 +93,10 @@ void renderSettingsPlugin(benchmark::State& state)
     measureFrames(state, *page, ui);
 }
 
-// The page with a filter typed in that lets about half of a large garage through
-// ("Preset 1" to "Preset N": 5,320 of 10,000 hold a 0 or a 1, 2 of 10), in
-// steady state: at 10 presets the same page with the filter's work near none.
+// The page with a filter typed in, in steady state, held to its own growth: the
+// filter of the box's hint, "-test", leaves out the names holding "test", none of
+// "Preset 1" to "Preset N", so at 10 presets and at 10,000 the list's region shows
+// as many lines as it holds room for, and what grows is the garage alone.
 void renderSettingsFiltered(benchmark::State& state)
 {
     HeadlessUi ui;
@@ -106,7 +107,7 @@ void renderSettingsFiltered(benchmark::State& state)
         // stays with the plugin when that pass's context goes.
         corvex::sim::HeadlessPage typing(*page);
         std::string error;
-        if (!typing.type("Filter", "0,1", error)) {
+        if (!typing.type("Filter", "-test", error)) {
             state.SkipWithError(error.c_str());
             return;
         }

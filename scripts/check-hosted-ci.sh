@@ -53,11 +53,14 @@ for f in "${workflows[@]}"; do
 done
 
 # How windows.yml keeps vcpkg's binary cache; and the check refuses a copy that
-# keys on no image version, restores beyond the prefix, or saves a run that built nothing.
+# keys on no image or on its weekly version, restores beyond the prefix, saves a run
+# that built nothing, or keeps the zips of packages no build installed.
 node scripts/check-vcpkg-cache.js "$tools" .github/workflows/windows.yml || status=1
 broken=(
-  's/-\$env:ImageVersion//'
-  's/\$env:ImageOS-\$env:ImageVersion-\$baseline/$env:ImageOS-$env:ImageVersion/'
+  's/\$env:ImageOS-\$baseline/$baseline/'
+  's/\$env:ImageOS-\$baseline/$env:ImageOS-$env:ImageVersion-$baseline/'
+  's/\$env:ImageOS-\$baseline/$env:ImageOS/'
+  's/Remove-Item -LiteralPath \$zip/Write-Output $zip/'
   's/^\( *\)\${{ steps.vcpkg.outputs.image }}-$/\1vcpkg-/'
   "s/ \&\& steps.vcpkg-built.outputs.count != '0'//"
   's/vcpkg-cache-before.txt) -Encoding/vcpkg-cache-listed.txt) -Encoding/'

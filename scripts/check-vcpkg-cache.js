@@ -2,10 +2,11 @@
 //
 // Checks how windows.yml keeps vcpkg's binary cache, which vcpkg's files
 // provider only ever adds to: the key's prefix names the runner image
-// (ImageOS and ImageVersion) and vcpkg.json's baseline, so a new image or
-// baseline starts an empty cache; every restore key stays within that prefix;
-// the cache folder is listed after the restore, and the save runs only when the
-// step that compares the folder with that list found packages vcpkg built.
+// (ImageOS, not its weekly ImageVersion) and vcpkg.json's baseline, so a new
+// image or baseline starts an empty cache; every restore key stays within that
+// prefix; the cache folder is listed after the restore, the save runs only when
+// the step that compares the folder with that list found packages vcpkg built,
+// and that step leaves out the zips of packages no build folder installed.
 // Exits 1, saying what is wrong, otherwise prints what it checked.
 "use strict";
 const fs = require("fs");
@@ -42,9 +43,11 @@ if (!setup || !setup.run) {
   const image = lines.find(l => /^\s*\$image\s*=/.test(l)) || "";
   const key = lines.find(l => l.includes('"key=')) || "";
   if (!lines.some(l => l.includes('"image=$image"'))) problems.push("the image prefix is no output of the step");
-  for (const part of ["$env:ImageOS", "$env:ImageVersion", "$baseline"]) {
+  for (const part of ["$env:ImageOS", "$baseline"]) {
     if (!image.includes(part)) problems.push(`the cache's image prefix (${image.trim() || "none"}) lacks ${part}`);
   }
+  if (image.includes("ImageVersion"))
+    problems.push(`the cache's image prefix (${image.trim()}) holds the weekly ImageVersion: every image update would start empty`);
   if (!/builtin-baseline/.test(setup.run)) problems.push("the baseline is not read from vcpkg.json's builtin-baseline");
   if (!key.includes("$image-")) problems.push(`the cache key (${key.trim() || "none"}) does not start with the image prefix`);
 }
@@ -84,10 +87,13 @@ if (!counting) {
     problems.push(`step ${builtRef.id} does not compare the folder with the list taken after the restore`);
   if (!/always\(\)/.test(String(counting.if || "")) || !/always\(\)/.test(condition))
     problems.push("the count or the save does not run after a failed step");
+  const run = counting.run || "";
+  if (!/\^Abi: /.test(run) || !/vcpkg_installed/.test(run) || !/Remove-Item -LiteralPath \$zip/.test(run))
+    problems.push(`step ${builtRef.id} does not leave out the zips of packages no build installed`);
 }
 
 if (problems.length) {
   for (const p of problems) console.log(`${file}: vcpkg cache: ${p}`);
   process.exit(1);
 }
-console.log(`${file}: vcpkg cache keyed on the image and the baseline, restored within that prefix, saved only when vcpkg built packages`);
+console.log(`${file}: vcpkg cache keyed on the image and the baseline, restored within that prefix, saved only when vcpkg built packages, and only the installed ones`);

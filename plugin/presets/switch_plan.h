@@ -45,6 +45,6 @@ SwitchPlan planSwitch(size_t selectedNames, const SelectedPresets& inRead, int p
 
 // Whether a switch asked for now is refused before anything else: while the plugin is
 // off, and while a map loads.
-inline bool switchRefused(bool enabled, bool mapLoading) { return !enabled || mapLoading; }
+inline bool switchRefused(bool on, bool loading) { return !on || loading; }
 
 } // namespace rotavo
