@@ -602,7 +602,7 @@ bool HeadlessPage::clickLine(int position, std::string& error)
     }
     // The line's box: its position pushed as an int on the list's id stack, then the
     // box's hidden label.
-    const ImGuiID id = ImHashStr("##tick", 0, ImHashData(&position, sizeof(position), list->ID));
+    const ImGuiID id = ImHashStr("##selected", 0, ImHashData(&position, sizeof(position), list->ID));
     // First where the line is when no filter hides lines above it and none of them is
     // taller than a box; else the list is walked from its top a view at a time.
     {

@@ -673,3 +673,38 @@ TEST_F(PageFilter, PresetEquippedByHandShowsAfterTheNextStep)
         EXPECT_EQ(host().queuedTasks(), 1u) << "one read queued while the page is drawn";
     }
 }
+
+namespace {
+
+using PageFilterHeights = PageFilter;
+
+// A name with a line break keeps its taller line under a filter, also when names the
+// filter hides stand before it: the filtered list is as tall as the same names listed
+// alone, unfiltered, whatever the list's clipper does not draw.
+TEST_F(PageFilterHeights, AFilteredListIsAsTallAsItsNamesListedAlone)
+{
+    std::vector<std::string> shown;
+    shown.push_back("Tall\nline");
+    for (int i = 1; i <= 60; ++i)
+        shown.push_back("Preset " + std::to_string(i));
+    shown[30] = "Tall again\nline";
+    auto contentHeight = [&](const std::vector<std::string>& garage, const char* filter) {
+        host().setGarage(garage);
+        load();
+        type("Filter", filter);
+        page().frame();
+        page().frame();
+        ImGui::SetCurrentContext(page().context());
+        const float height = page().presetMenuWindow()->ContentSize.y;
+        page_.reset();
+        unload();
+        return height;
+    };
+    std::vector<std::string> withHidden = {"Zulu", "Kilo", "Oscar"};
+    withHidden.insert(withHidden.end(), shown.begin(), shown.end());
+    const float alone = contentHeight(shown, "");
+    EXPECT_EQ(contentHeight(withHidden, "e"), alone); // "e": every shown name, none of the three before
+    EXPECT_EQ(contentHeight(shown, "e"), alone);
+}
+
+} // namespace

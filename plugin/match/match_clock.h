@@ -5,7 +5,7 @@
 
 namespace rotavo {
 
-// The tick count after one more qualifying clock update. It is not capped at the
+// timeTicks after one more qualifying clock update. It is not capped at the
 // threshold, as a spent counter goes on counting until the next map load; it stops at
 // the largest value instead of overflowing, which a match left running long enough
 // would reach.

@@ -21,7 +21,7 @@ bool excludedOffline(int playlistId) { return playlistId == 9 || (playlistId >= 
 
 void MatchCounter::loadHooks()
 {
-    // onLoad set the flag on before registering rv_enabled; it is off here only when
+    // onLoad set pluginEnabled before registering rv_enabled; it is off here only when
     // the host ran the enable callback with 0 on attaching it, as a host handing a
     // new callback the current value does. The plugin then hooks nothing, and
     // switching it on later adds no hook.

@@ -81,7 +81,7 @@ public:
         return use(view);
     }
 
-    // Game thread, onLoad and the garage's events (updatePresetList): the garage read
+    // Game thread, onLoad and the garage's events: the garage read
     // and published, then the list rebuilt from the read and PresetStore written. A
     // name that stays keeps its selection, a new one comes in selected, or as the
     // stored text has it when the list was empty (the first list of a start).
@@ -96,10 +96,10 @@ public:
     // Game thread: whether a settings page is drawn and wants every read it can get.
     void setPageWatching(bool watching) { pageWatching_ = watching; }
 
-    // PresetStore's change callback (loadPresetStore): the text's digits applied over
+    // PresetStore's change callback: the text's digits applied over
     // the list by position; positions it says nothing of stay as they are.
     void loadStoredText(const std::string& text);
-    // onLoad's last step (reloadPresetStore): the selection made anew from PresetStore.
+    // onLoad's last step: the selection made anew from PresetStore.
     void reloadStoredText();
     // What PresetStore stores at unload, for `read`: one digit per preset of the read,
     // by its name; with no presets in the read, one per name of the list. Nothing

@@ -55,7 +55,7 @@ uint32_t seedFrom(const std::function<uint32_t()>& source)
     try {
         return source();
     } catch (...) {
-        // splitmix64 of the clock and a counter: distinct seeds even within one tick.
+        // splitmix64 of the clock and a counter: distinct seeds even within one clock reading.
         static std::atomic<uint64_t> counter{0};
         uint64_t z = uint64_t(std::chrono::high_resolution_clock::now().time_since_epoch().count()) +
             0x9E3779B97F4A7C15ull * ++counter;

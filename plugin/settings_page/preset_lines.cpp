@@ -4,10 +4,10 @@
 
 namespace rotavo {
 
-bool drawPresetLine(int position, std::string_view name, bool& flag)
+bool drawPresetLine(int position, std::string_view name, bool& selected)
 {
     ImGui::PushID(position);
-    bool clicked = ImGui::Checkbox("##tick", &flag);
+    bool clicked = ImGui::Checkbox("##selected", &selected);
     bool hovered = ImGui::IsItemHovered();
     ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
     // The text may go past the list's edge, where its clipping stops it.
@@ -16,7 +16,7 @@ bool drawPresetLine(int position, std::string_view name, bool& flag)
     const char* end = begin + name.size();
     ImGui::TextUnformatted(begin, end);
     if (ImGui::IsItemClicked()) {
-        flag = !flag;
+        selected = !selected;
         clicked = true;
     }
     hovered = hovered || ImGui::IsItemHovered();

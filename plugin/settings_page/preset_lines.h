@@ -13,7 +13,7 @@
 
 namespace rotavo {
 
-// One line of the preset list: a check box on `flag` and the name beside it, whole.
+// One line of the preset list: a check box on `selected` and the name beside it, whole.
 // `position` (the line's place in the list) goes on Dear ImGui's id stack, so that
 // each line has an id of its own, whatever its name: two lines of one name, two
 // empty names, or names that differ only before a "###" (where Dear ImGui would take
@@ -21,8 +21,8 @@ namespace rotavo {
 // would show a label only up to a "##"; the name stands where a check box puts its
 // label, and a click on it works the box, as on a check box's label. A name cut off
 // at the list's edge shows whole in a tooltip while the line is hovered. Returns true
-// when the line was clicked, `flag` then holding its new value.
-bool drawPresetLine(int position, std::string_view name, bool& flag);
+// when the line was clicked, `selected` then holding its new value.
+bool drawPresetLine(int position, std::string_view name, bool& selected);
 
 // Drawn where a line has nothing sure to show (only a bug leads there): a line of its
 // own height, as the clipper places the lines it skips by the height of one it drew,

@@ -110,7 +110,7 @@ protected:
         if (!region)
             return 0;
         const int n = int(position);
-        return ImHashStr("##tick", 0, ImHashData(&n, sizeof(n), region->ID));
+        return ImHashStr("##selected", 0, ImHashData(&n, sizeof(n), region->ID));
     }
 
     std::unique_ptr<corvex::sim::HeadlessPage> page_;
