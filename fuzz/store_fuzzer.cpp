@@ -195,15 +195,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 8: {
             // What onUnload keeps: the flag of each preset's name in the garage as it is
-            // (a name new to the plugin ticked), or, with no presets in the garage or
-            // the list, the stored text.
+            // (a name new to the plugin ticked); with no presets in the garage, of each
+            // name of the list; with none in the list, the stored text.
             std::vector<std::string> garage;
             if (p.host().loadoutSaveAvailable())
                 garage = p.host().presetNames();
             std::string kept = before.store;
-            if (!garage.empty() && !before.selection.names.empty()) {
+            if (!before.selection.names.empty()) {
                 kept.clear();
-                for (const auto& name : garage) {
+                for (const auto& name : garage.empty() ? before.selection.names : garage) {
                     auto it = before.selection.flags.find(name);
                     kept += it == before.selection.flags.end() || it->second ? '1' : '0';
                 }
