@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+
 #include "support/page_fixture.h"
 
 namespace {
@@ -186,6 +188,18 @@ TEST_F(GarageAsItIs, NextPresetLineFollowsTheGarageAsItIsNow)
         page_.reset();
         unload();
     }
+}
+
+// The read a garage event brings is the page's at once, before the page has read the
+// garage itself: a preset put on by hand before the event shows in the first frame.
+TEST_F(GarageAsItIs, AGarageEventsReadIsThePagesFirst)
+{
+    start({"Alpha", "Bravo", "Charlie"}, "111", true);
+    host().equipPreset(2);
+    host().renamePreset(0, "Zulu");
+    raise("rename");
+    EXPECT_EQ(nextLine(), "Next preset: Zulu");
+    EXPECT_THAT(lines(), testing::Contains("Wearing: Charlie"));
 }
 
 // The page's read of the garage changes nothing: a preset missing from the garage

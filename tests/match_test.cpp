@@ -146,6 +146,13 @@ const Sequence kSequences[] = {
          {"event postload", 0, 1, 1, 1},
          {"event preload", 0, 2, 2, 2},
      }},
+    {"lock_with_game_range_one_never_switches",
+     {"LockPreset 1", "game_range 1", "game_count 5"},
+     {
+         {"event preload", 0, 0, 0, 0}, // the count goes to 0 first: 0 is short of 1
+         {"event postload", 0, 0, 0, 0},
+         {"event preload", 0, 0, 0, 0},
+     }},
     {"game_range_zero",
      {"game_range 0"},
      {

@@ -354,6 +354,21 @@ TEST_F(PageFilter, CountAfterAClickAndAStoredTextBeforeTheNextFrame)
     }
 }
 
+// Changes of the selection one by one (a stored text applied position by position)
+// and then as many rebuilds of the list, all before the next frame: the count says
+// what they made together.
+TEST_F(PageFilter, CountAfterAStoredTextAndRebuildsBeforeTheNextFrame)
+{
+    host().setGarage({"Alpha", "Bravo", "Charlie"});
+    load();
+    page().frame();
+    ASSERT_THAT(presetPart(), testing::Contains("3 of 3 presets ticked"));
+    console("PresetStore 010");
+    raise("listeners", 3);
+    page().frame();
+    EXPECT_THAT(presetPart(), testing::Contains("1 of 3 presets ticked"));
+}
+
 TEST_F(PageFilter, FilterShowsOnlyThePresetsWhoseNamesPass)
 {
     const struct {

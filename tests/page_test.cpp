@@ -494,6 +494,7 @@ TEST_F(PageTest, CountBarHoldsTheCountAndTheLineBelowSaysWhatMapLoadsDo)
          "Plugin off: matches still count; once it is on, the next map load switches the preset"},
         // Number of Games of 0 or less: every map load switches, the lock or not.
         {1, 0, 0, 0, "0 of 0 matches", 1.0f, "Every map load switches; the next one puts on Bravo"},
+        {1, 1, 4, 0, "4 of 0 matches", 1.0f, "Every map load switches; the next one puts on Bravo"},
         {1, 1, 0, -2, "0 of -2 matches", 1.0f, "Every map load switches; the next one puts on Bravo"},
     };
     host().setGarage({"Alpha", "Bravo"});
