@@ -1008,14 +1008,14 @@ TEST_F(PageTest, CountBarTextIsWholeAndReadsOnTheFill)
         ImRect glyphs = locateText(text);
         ImGui::SetCurrentContext(page().context());
         const ImU32 fill = ImGui::GetColorU32(ImGuiCol_PlotHistogram);
-        float barMinX = FLT_MAX, barMaxX = -FLT_MAX;
+        ImRect bar(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
         for (const ImDrawVert& v : page().pageWindow()->DrawList->VtxBuffer)
-            if (v.col == fill) {
-                barMinX = std::min(barMinX, v.pos.x);
-                barMaxX = std::max(barMaxX, v.pos.x);
-            }
-        EXPECT_GE(glyphs.Min.x, barMinX) << "cut on the left";
-        EXPECT_LE(glyphs.Max.x, barMaxX) << "cut on the right";
+            if (v.col == fill)
+                bar.Add(v.pos);
+        EXPECT_GE(glyphs.Min.x, bar.Min.x) << "cut on the left";
+        EXPECT_LE(glyphs.Max.x, bar.Max.x) << "cut on the right";
+        EXPECT_GE(glyphs.Min.y, bar.Min.y) << "above the bar";
+        EXPECT_LE(glyphs.Max.y, bar.Max.y) << "below the bar";
 
         // The colour of the glyphs drawn over the full bar, against the fill.
         auto luminance = [](ImU32 c) {

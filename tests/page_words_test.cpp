@@ -13,8 +13,8 @@ using rotavo::GarageFacts;
 using rotavo::GarageRead;
 using rotavo::PageState;
 using rotavo::pageWords;
-using rotavo::Sentence;
 using rotavo::SelectedPresets;
+using rotavo::Sentence;
 using rotavo::SwitchPlan;
 
 TEST(PageWords, OrdinalsOfPlacesInTheGarage)
@@ -22,8 +22,8 @@ TEST(PageWords, OrdinalsOfPlacesInTheGarage)
     const struct {
         int n;
         const char* said;
-    } table[] = {{1, "1st"},    {2, "2nd"},    {3, "3rd"},    {4, "4th"},    {10, "10th"},   {11, "11th"},
-                 {12, "12th"},  {13, "13th"},  {14, "14th"},  {21, "21st"},  {22, "22nd"},   {23, "23rd"},
+    } table[] = {{1, "1st"},     {2, "2nd"},     {3, "3rd"},     {4, "4th"},     {10, "10th"},    {11, "11th"},
+                 {12, "12th"},   {13, "13th"},   {14, "14th"},   {21, "21st"},   {22, "22nd"},    {23, "23rd"},
                  {101, "101st"}, {111, "111th"}, {112, "112th"}, {113, "113th"}, {1002, "1002nd"}};
     for (const auto& row : table)
         EXPECT_EQ(rotavo::ordinal(row.n), row.said);
