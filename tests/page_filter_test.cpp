@@ -369,6 +369,29 @@ TEST_F(PageFilter, CountAfterAStoredTextAndRebuildsBeforeTheNextFrame)
     EXPECT_THAT(presetPart(), testing::Contains("1 of 3 presets ticked"));
 }
 
+// The frame in which the filter's text changes already shows what the new text lets
+// through, and the frames after it keep showing it.
+TEST_F(PageFilter, TheFrameOfAKeyTypedShowsWhatTheFilterLetsThrough)
+{
+    host().setGarage({"Alpha", "Bravo", "Alpine"});
+    load();
+    click("Filter"); // the box takes the keys
+    io().AddInputCharactersUTF8("al");
+    page().frame();
+    auto part = presetPart();
+    // The box's own text in the capture may lag its edit by a frame; the list may not.
+    auto box = std::find_if(part.begin(), part.end(),
+                            [](const std::string& l) { return l.find("} Filter (?)") != std::string::npos; });
+    ASSERT_NE(box, part.end());
+    ASSERT_GE(part.end() - box, 4);
+    EXPECT_EQ(std::vector<std::string>(box + 1, box + 4),
+              (std::vector<std::string>{"2 of 3 shown", "[x] Alpha", "[x] Alpine"}));
+    page().frame();
+    auto after = presetPart();
+    EXPECT_EQ(std::vector<std::string>(after.end() - 5, after.end()),
+              std::vector<std::string>(part.end() - 5, part.end()));
+}
+
 TEST_F(PageFilter, FilterShowsOnlyThePresetsWhoseNamesPass)
 {
     const struct {

@@ -1000,11 +1000,28 @@ TEST_F(PageTest, CountBarTextIsWholeAndReadsOnTheFill)
 {
     host().setGarage({"Alpha", "Bravo"});
     load();
-    for (const char* count : {"3", "2147483647"}) {
-        SCOPED_TRACE(count);
-        console(std::string("game_count ") + count);
+    // A narrow window too, whose slider is narrower than the longest count.
+    // And a host's style whose fill is dark, which white text reads on.
+    const ImVec4 amber = page().context()->Style.Colors[ImGuiCol_PlotHistogram];
+    const ImVec4 navy(0.05f, 0.08f, 0.30f, 1.0f);
+    const struct {
+        const char *count, *range;
+        float windowWidth;
+        ImVec4 fill;
+    } table[] = {{"3", "3", 1280.0f, amber},
+                 {"2147483647", "3", 1280.0f, amber},
+                 {"2147483647", "-2147483648", 320.0f, amber},
+                 {"3", "3", 1280.0f, navy},
+                 {"3", "3", 1280.0f, ImVec4(0.30f, 0.55f, 1.00f, 1.0f)}}; // light blue: black, just
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.count);
+        console(std::string("game_count ") + row.count);
+        console(std::string("game_range ") + row.range);
+        page().context()->IO.DisplaySize.x = row.windowWidth;
+        page().context()->Style.Colors[ImGuiCol_PlotHistogram] = row.fill;
         page().frame();
-        const std::string text = std::string(count) + " of 3 matches";
+        page().frame();
+        const std::string text = std::string(row.count) + " of " + row.range + " matches";
         ImRect glyphs = locateText(text);
         ImGui::SetCurrentContext(page().context());
         const ImU32 fill = ImGui::GetColorU32(ImGuiCol_PlotHistogram);
@@ -1012,8 +1029,9 @@ TEST_F(PageTest, CountBarTextIsWholeAndReadsOnTheFill)
         for (const ImDrawVert& v : page().pageWindow()->DrawList->VtxBuffer)
             if (v.col == fill)
                 bar.Add(v.pos);
-        EXPECT_GE(glyphs.Min.x, bar.Min.x) << "cut on the left";
-        EXPECT_LE(glyphs.Max.x, bar.Max.x) << "cut on the right";
+        const float padding = page().context()->Style.FramePadding.x;
+        EXPECT_GE(glyphs.Min.x, bar.Min.x + padding) << "cut on the left";
+        EXPECT_LE(glyphs.Max.x, bar.Max.x - padding) << "cut on the right";
         EXPECT_GE(glyphs.Min.y, bar.Min.y) << "above the bar";
         EXPECT_LE(glyphs.Max.y, bar.Max.y) << "below the bar";
 
@@ -1024,18 +1042,30 @@ TEST_F(PageTest, CountBarTextIsWholeAndReadsOnTheFill)
             return 0.2126f * channel(f.x) + 0.7152f * channel(f.y) + 0.0722f * channel(f.z);
         };
         std::map<ImU32, int> colours;
-        const ImU32 white = ImGui::GetColorU32(ImGuiCol_Text);
         for (const ImDrawVert& v : page().pageWindow()->DrawList->VtxBuffer)
             if (v.col != fill && v.pos.x > glyphs.Min.x && v.pos.x < glyphs.Max.x && v.pos.y > glyphs.Min.y &&
                 v.pos.y < glyphs.Max.y && (v.col >> IM_COL32_A_SHIFT) == 0xFF)
                 ++colours[v.col];
         ASSERT_FALSE(colours.empty());
         for (const auto& [colour, vertices] : colours) {
-            EXPECT_NE(colour, white) << "the text colour over the fill";
             const float a = luminance(colour), b = luminance(fill);
             EXPECT_GE((std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f), 4.5f) << std::hex << colour;
         }
     }
+
+    // A bar a third filled: the text over its empty part is in the text colour.
+    page().context()->Style.Colors[ImGuiCol_PlotHistogram] = amber;
+    console("game_count 1");
+    console("game_range 3");
+    page().frame();
+    ImRect glyphs = locateText("1 of 3 matches");
+    ImGui::SetCurrentContext(page().context());
+    const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+    int inTextColour = 0;
+    for (const ImDrawVert& v : page().pageWindow()->DrawList->VtxBuffer)
+        if (v.col == text && glyphs.Contains(v.pos))
+            ++inTextColour;
+    EXPECT_GT(inTextColour, 4 * 10);
 }
 
 // Names wrap at the window's edge instead of running past it; the buttons under the
