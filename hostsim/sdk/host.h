@@ -163,9 +163,9 @@ public:
     uint64_t equipCount() const; // how many times a plugin asked to equip a preset
     // How many times a plugin asked for the garage's list of presets (GetPresets).
     uint64_t presetListReads() const;
-    void countPresetListRead();
 
     // Used by the SDK's handles.
+    void countPresetListRead();
     int presetCount() const;
     std::shared_ptr<PresetRecord> presetAt(int index) const;
     int indexOf(const std::shared_ptr<PresetRecord>& preset) const;

@@ -83,7 +83,7 @@ void MatchCounter::checkGameCount()
     if (locked)
         gameCount.setValue(0);
     const int count = gameCount.getIntValue();
-    if (nextMapLoad(count, gameRange.getIntValue(), locked).switchDue) {
+    if (switchDueAtMapLoad(count, gameRange.getIntValue(), locked)) {
         logMessage("Preset switch activated!");
         changePreset();
     }

@@ -11,17 +11,9 @@ namespace rotavo {
 class Presets;
 class PresetSwitch;
 
-// What the next map-load start does with the count: the lock sets it back to 0
+// Whether the next map-load start switches: the lock sets the count back to 0
 // first, then a count that has reached Number of Games makes the switch due.
-struct NextMapLoad {
-    int count;
-    bool switchDue;
-};
-inline NextMapLoad nextMapLoad(int count, int range, bool locked)
-{
-    const int at = locked ? 0 : count;
-    return {at, at >= range};
-}
+inline bool switchDueAtMapLoad(int count, int range, bool locked) { return (locked ? 0 : count) >= range; }
 
 class MatchCounter {
 public:

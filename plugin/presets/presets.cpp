@@ -105,17 +105,16 @@ const SelectedPresets& Presets::View::selectedIn(const GarageRead& read)
     return presets_.selectedInRead_;
 }
 
-SwitchPlan Presets::View::plan(const GarageRead& read, bool cycle)
+SwitchPlan Presets::View::plan(const GarageRead& read, const SelectedPresets& inRead, bool cycle) const
 {
-    return planSwitch(presets_.selection_.selectedNames(), selectedIn(read), int(read.names.size()), read.equipped,
-                      cycle);
+    return planSwitch(presets_.selection_.selectedNames(), inRead, int(read.names.size()), read.equipped, cycle);
 }
 
 Presets::Pick Presets::View::pick(const GarageRead& read, bool cycle)
 {
     const SelectedPresets& inRead = selectedIn(read);
     Pick pick;
-    pick.plan = planSwitch(presets_.selection_.selectedNames(), inRead, int(read.names.size()), read.equipped, cycle);
+    pick.plan = plan(read, inRead, cycle);
     switch (pick.plan.kind) {
     case SwitchPlan::Kind::putOn: pick.preset = pick.plan.preset; break;
     case SwitchPlan::Kind::draw:
@@ -194,7 +193,7 @@ void Presets::updatePresetList()
     std::string stored;
     if (names_.empty())
         stored = plugin_.consoleManager->getCvar(kPresetStoreVar).getStringValue();
-    const bool differs = publishedVersion_ == 0 || !(read == published_);
+    const bool differs = isNewRead(read);
     GarageRead snapshot;
     if (differs)
         snapshot = read; // the list takes the read's names
@@ -214,7 +213,7 @@ void Presets::publish(GarageRead& read)
 {
     // Only this thread writes the published read, so it is compared without the lock;
     // the page works its lines out again only when the read has changed.
-    if (publishedVersion_ != 0 && read == published_)
+    if (!isNewRead(read))
         return;
     withLock([&](View&) { takePublished(read); });
 }

@@ -63,8 +63,8 @@ public:
 
         // The presets of `read` whose names are selected.
         const SelectedPresets& selectedIn(const GarageRead& read);
-        // What the next switch does on `read`.
-        SwitchPlan plan(const GarageRead& read, bool cycle);
+        // What the next switch does on `read`, whose selected presets are `inRead`.
+        SwitchPlan plan(const GarageRead& read, const SelectedPresets& inRead, bool cycle) const;
         // The same, with the shuffle's draw made.
         Pick pick(const GarageRead& read, bool cycle);
 
@@ -110,6 +110,8 @@ private:
     // The list replaced by `names` (taken); `stored` gives the first list its
     // selection. Returns the stored text of the result.
     std::string replace(std::vector<std::string>& names, std::string_view stored);
+    // Game thread: whether `read` differs from the published one, or is the first.
+    bool isNewRead(const GarageRead& read) const { return publishedVersion_ == 0 || !(read == published_); }
     // publish()'s part under the lock.
     void takePublished(GarageRead& read);
 

@@ -87,14 +87,14 @@ Sentence nextLine(const PageState& state, const GarageFacts& garage, Outcome out
 Sentence automaticLine(const PageState& state, const GarageFacts& garage, Outcome outcome)
 {
     const int count = *state.count;
-    const NextMapLoad next = nextMapLoad(count, state.range, state.locked);
+    const bool due = switchDueAtMapLoad(count, state.range, state.locked);
     if (!state.enabled)
-        return plain(next.switchDue ? "Plugin off: matches still count; once it is on, the next map load switches "
-                                      "the preset"
-                                    : "Plugin off: matches still count, but nothing is switched");
+        return plain(due ? "Plugin off: matches still count; once it is on, the next map load switches "
+                           "the preset"
+                         : "Plugin off: matches still count, but nothing is switched");
     if (state.locked && state.range > 0)
         return plain("Preset locked: matches do not count, and the count goes back to 0 at the next map load");
-    if (!next.switchDue)
+    if (!due)
         return plain(matches(int64_t(state.range) - count, " more") + " until a switch is due");
     const std::string lead = state.range <= 0 ? "Every map load switches; the next one" : "The next map load";
     switch (outcome) {

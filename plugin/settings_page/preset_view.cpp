@@ -39,8 +39,7 @@ void PresetView::refresh(Presets::View& list, const PageState& state)
         if (garage.read && garage.read->loaded) {
             const GarageRead& read = *garage.read;
             garage.inRead = &list.selectedIn(read);
-            garage.plan =
-                planSwitch(garage.selectedNames, *garage.inRead, int(read.names.size()), read.equipped, state.cycle);
+            garage.plan = list.plan(read, *garage.inRead, state.cycle);
         }
         words = pageWords(state, garage);
         wordsAtRead = list.publishedVersion();
