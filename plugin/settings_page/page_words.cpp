@@ -119,14 +119,14 @@ Sentence warningLine(const PageState& state, const GarageFacts& garage, Outcome 
     case Outcome::noneSelected: return plain("No preset is ticked: nothing will be switched");
     default: break;
     }
-    if (outcome == Outcome::notRead || outcome == Outcome::notLoaded || !state.enabled || garage.selectedNames != 1 ||
-        garage.inRead->inGarageOrder.empty())
+    // One name selected and in the garage: every switch puts on what the plan says,
+    // the first preset bearing it.
+    if (!state.enabled || garage.selectedNames != 1 || (outcome != Outcome::other && outcome != Outcome::worn))
         return {};
-    // One name selected: every switch puts on the first preset bearing it.
-    const int first = garage.inRead->inGarageOrder.front();
     if (garage.inRead->inGarageOrder.size() == 1)
-        return naming("Only one preset is ticked: each switch puts on", *garage.read, first);
-    return naming("Only presets of one name are ticked: each switch puts on the first,", *garage.read, first);
+        return naming("Only one preset is ticked: each switch puts on", *garage.read, garage.plan.preset);
+    return naming("Only presets of one name are ticked: each switch puts on the first,", *garage.read,
+                  garage.plan.preset);
 }
 
 } // namespace
